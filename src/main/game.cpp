@@ -1,0 +1,39 @@
+#include "main/game.h"
+
+#include "platform/platform.h"
+#include "title/title_frame.h"
+
+GameState gameState = Title;
+
+int startGame(Game& game) {
+    if (platform::initialise() == -1) return -1;
+    platform::setDrawTargetToBackBuffer();
+    game.player = constructPlayer();
+    game.playFrames = 0;
+    game.stageCursor = 0;
+    game.elapsedSeconds = 0.0f;
+    game.lastTick = 0.0f;
+    return 0;
+}
+
+bool runLoopPass(Game& game) {
+    if (platform::present() != 0) return false;
+    if (platform::processMessages() != 0) return false;
+    if (platform::clearDrawTarget() != 0) return false;
+    if (platform::keyState(platform::KeyEscape)) return false;
+
+    if (gameState == Title) {
+        TitleFrame(game.stageCursor, game.player.cleared, game.elapsedSeconds, game.player.deaths);
+        game.player.cleared = 0;
+        game.playFrames = 0;
+    } else {
+        playFrame(game);
+    }
+
+    // Backspace wins when both are held.
+    if (platform::keyState(platform::KeySpace)) gameState = Play;
+    if (platform::keyState(platform::KeyBackspace)) gameState = Title;
+    return true;
+}
+
+void endGame() { platform::shutdown(); }

@@ -1,0 +1,33 @@
+// The frame loop, split into start-up, one pass and the end so that the real
+// game, the headless tools and the tests all drive the very same code.
+#pragma once
+
+#include "player/player.h"
+
+enum GameState : int { Title = 0, Play = 1 };
+
+extern GameState gameState;
+
+// What the loop owns for the whole run.
+struct Game {
+    Player player;
+    int stageCursor;
+    int playFrames;       // play frames since the stage started; 0 on title frames
+    float elapsedSeconds; // the stage clock
+    float lastTick;       // clock reading at the end of the previous play frame
+};
+
+// Initialises the platform and builds the player. Returns 0, or -1 when the
+// platform cannot start (the game must then end at once).
+int startGame(Game& game);
+
+// One pass of the loop: present, messages, clear, Escape, the frame of the
+// current state, then the state keys. False when the loop is left.
+bool runLoopPass(Game& game);
+
+// One play frame: stage start on the first, then motion, contact, write-back,
+// drawing, the stage clock, the heads-up text and, after the goal, the clear
+// sequence.
+void playFrame(Game& game);
+
+void endGame();

@@ -1,0 +1,69 @@
+#include "main/game.h"
+#include "platform/platform.h"
+#include "player/contact.h"
+#include "stage/render.h"
+#include "stage/stage_map.h"
+
+namespace {
+
+constexpr float kStartY = 100.0f;
+constexpr int kClearPauseMs = 5000;
+
+void startRun(Game& game) {
+    Player& player = game.player;
+    player.screenX = 0.0f;
+    player.y = kStartY;
+    player.worldX = 0;
+    player.jumpCount = 2;
+    player.deaths = 0;
+    startStage(game.stageCursor);
+    game.lastTick = static_cast<float>(platform::clockMs());
+    game.elapsedSeconds = 0.0f;
+    platform::playSoundFile("jump01.mp3");
+}
+
+// Single precision at every step, as the recorded times have always been.
+void advanceStageClock(Game& game) {
+    const float now = static_cast<float>(platform::clockMs());
+    game.elapsedSeconds += (now - game.lastTick) / 1000.0f;
+    game.lastTick = static_cast<float>(platform::clockMs());
+}
+
+void drawHeadsUp(const Game& game, platform::Colour white) {
+    platform::drawFormattedText(150, 50, white, "%6.3f秒", static_cast<double>(game.elapsedSeconds));
+    platform::drawFormattedText(5, 50, white, "死亡回数:%d回", game.player.deaths);
+}
+
+// The message is presented before the pause so that it stays up for the
+// whole five seconds; the back buffer keeps it, so the next pass presents
+// the same picture.
+void runClearSequence(platform::Colour white) {
+    platform::setFontSize(50);
+    platform::drawText(50, 150, "ＣＬＥＡＲ!おめでとう！", white, 0);
+    platform::setFontSize(16);
+    platform::present();
+    platform::playSoundFile("clear.mp3");
+    platform::waitMs(kClearPauseMs);
+    platform::playSoundFile("op.mp3");
+    gameState = Title;
+}
+
+}  // namespace
+
+void playFrame(Game& game) {
+    Player& player = game.player;
+    if (game.playFrames == 0) startRun(game);
+    updatePlayerMotion(player);
+    sampleCells(player);
+    applyContactRules(player);
+    writeBackStruckCells(player);
+    renderStage(player.worldX);
+    platform::drawImage(static_cast<int>(player.screenX), static_cast<int>(player.y),
+                        player.graphic, true);
+    game.playFrames += 1;
+    advanceStageClock(game);
+
+    const platform::Colour white = platform::colour(255, 255, 255);
+    drawHeadsUp(game, white);
+    if (player.cleared == 1) runClearSequence(white);
+}

@@ -1,0 +1,62 @@
+// Controls of the headless backend, for tests and tools: scripted keys, a
+// virtual clock and a record of what the game drew and played.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace headless {
+
+enum HeldKey : int {
+    HeldLeft = 1 << 0,
+    HeldRight = 1 << 1,
+    HeldSpace = 1 << 2,
+    HeldBackspace = 1 << 3,
+    HeldEscape = 1 << 4,
+};
+
+inline constexpr std::int64_t kDefaultClockStart = 10000000;
+
+struct DrawnText {
+    int x;
+    int y;
+    int fontSize;
+    std::string text;
+};
+
+struct DrawnImage {
+    int x;
+    int y;
+    int handle;
+};
+
+// Back to the state of a fresh process: no presents, no waits, nothing
+// recorded, the clock at `clockStart`. Loaded images stay valid, as the game
+// keeps their handles for the life of the process.
+void reset(std::int64_t clockStart = kDefaultClockStart);
+
+// The keys reported as held from now on (a mask of HeldKey).
+void setHeldKeys(int keys);
+
+// The clock reads (start + floor(presents * 50 / 3) + waited) masked to 31
+// bits: every present is one frame of a 60 Hz display, waits add at once.
+std::int64_t presentCount();
+std::int64_t waitedMs();
+void setClock(std::int64_t presents, std::int64_t waited);
+
+// Makes initialise() fail, as when no display can be opened.
+void setInitialiseFails(bool fails);
+
+// Drawing records cost time on long runs; sounds are always recorded.
+void setRecordDrawing(bool record);
+
+const std::vector<std::string>& soundsPlayed();
+const std::vector<DrawnText>& textsDrawn();
+const std::vector<DrawnImage>& imagesDrawn();
+void clearRecords();
+
+// The file an image handle was loaded from, or empty for an invalid handle.
+std::string imageFile(int handle);
+
+}  // namespace headless

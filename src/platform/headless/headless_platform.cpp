@@ -1,0 +1,161 @@
+// A platform with no window, no audio and no real time, for tests and tools.
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/asset_path.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+
+namespace {
+
+struct HeadlessState {
+    std::int64_t clockStart = headless::kDefaultClockStart;
+    std::int64_t presents = 0;
+    std::int64_t waited = 0;
+    int heldKeys = 0;
+    int fontSize = 16;
+    bool initialiseFails = false;
+    bool recordDrawing = true;
+    std::vector<std::string> imageFiles;
+    std::vector<std::string> sounds;
+    std::vector<headless::DrawnText> texts;
+    std::vector<headless::DrawnImage> images;
+};
+
+HeadlessState state;
+
+bool held(int key) { return (state.heldKeys & key) != 0; }
+
+}  // namespace
+
+namespace headless {
+
+void reset(std::int64_t clockStart) {
+    // Images live as long as the process, as the handles the game keeps do.
+    std::vector<std::string> imageFiles = std::move(state.imageFiles);
+    state = HeadlessState{};
+    state.clockStart = clockStart;
+    state.imageFiles = std::move(imageFiles);
+}
+
+void setHeldKeys(int keys) { state.heldKeys = keys; }
+std::int64_t presentCount() { return state.presents; }
+std::int64_t waitedMs() { return state.waited; }
+
+void setClock(std::int64_t presents, std::int64_t waited) {
+    state.presents = presents;
+    state.waited = waited;
+}
+
+void setInitialiseFails(bool fails) { state.initialiseFails = fails; }
+void setRecordDrawing(bool record) { state.recordDrawing = record; }
+const std::vector<std::string>& soundsPlayed() { return state.sounds; }
+const std::vector<DrawnText>& textsDrawn() { return state.texts; }
+const std::vector<DrawnImage>& imagesDrawn() { return state.images; }
+
+void clearRecords() {
+    state.sounds.clear();
+    state.texts.clear();
+    state.images.clear();
+}
+
+std::string imageFile(int handle) {
+    if (handle < 0 || handle >= static_cast<int>(state.imageFiles.size())) return {};
+    return state.imageFiles[handle];
+}
+
+}  // namespace headless
+
+namespace platform {
+
+int initialise() { return state.initialiseFails ? -1 : 0; }
+int setDrawTargetToBackBuffer() { return 0; }
+
+int present() {
+    state.presents += 1;
+    return 0;
+}
+
+int processMessages() { return 0; }
+int clearDrawTarget() { return 0; }
+
+int keyState(int scanCode) {
+    switch (scanCode) {
+        case KeyEscape: return held(headless::HeldEscape);
+        case KeySpace: return held(headless::HeldSpace);
+        case KeyBackspace: return held(headless::HeldBackspace);
+        case KeyLeft: return held(headless::HeldLeft);
+        case KeyRight: return held(headless::HeldRight);
+        default: return 0;
+    }
+}
+
+int inputState() {
+    int input = 0;
+    if (held(headless::HeldLeft)) input |= InputLeft;
+    if (held(headless::HeldRight)) input |= InputRight;
+    if (held(headless::HeldSpace)) input |= InputJump;
+    return input;
+}
+
+int clockMs() {
+    const std::int64_t ms = state.clockStart + state.presents * 50 / 3 + state.waited;
+    return static_cast<int>(ms & 0x7fffffff);
+}
+
+int waitMs(int ms) {
+    state.waited += ms;
+    return 0;
+}
+
+// An image "loads" when its file exists and is not empty; pixels are never
+// decoded, so the handle only names the file.
+int loadImage(const char* fileName) {
+    const std::string path = findAsset(fileName);
+    std::error_code error;
+    if (path.empty() || std::filesystem::file_size(path, error) == 0 || error) return -1;
+    state.imageFiles.push_back(fileName);
+    return static_cast<int>(state.imageFiles.size()) - 1;
+}
+
+int drawImage(int x, int y, int handle, bool /*transparent*/) {
+    if (handle < 0 || handle >= static_cast<int>(state.imageFiles.size())) return -1;
+    if (state.recordDrawing) state.images.push_back({x, y, handle});
+    return 0;
+}
+
+Colour colour(int red, int green, int blue) {
+    return (static_cast<Colour>(red & 0xff) << 16) | (static_cast<Colour>(green & 0xff) << 8) |
+           static_cast<Colour>(blue & 0xff);
+}
+
+int setFontSize(int size) {
+    state.fontSize = size;
+    return 0;
+}
+
+int drawText(int x, int y, const char* text, Colour /*colour*/, Colour /*edgeColour*/) {
+    if (state.recordDrawing) state.texts.push_back({x, y, state.fontSize, text});
+    return 0;
+}
+
+int drawFormattedText(int x, int y, Colour textColour, const char* format, ...) {
+    if (!state.recordDrawing) return 0;
+    char buffer[2048];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    va_end(arguments);
+    return drawText(x, y, buffer, textColour, 0);
+}
+
+int playSoundFile(const char* fileName) {
+    state.sounds.push_back(fileName);
+    return 0;
+}
+
+int shutdown() { return 0; }
+
+}  // namespace platform

@@ -1,0 +1,104 @@
+#include "player/player.h"
+
+#include "platform/platform.h"
+#include "stage/stage_map.h"
+
+namespace {
+
+constexpr int kWalkStep = 5;
+constexpr int kJumpVelocity = -15;
+constexpr int kJumpRepeatMs = 200;
+constexpr int kMaxJumps = 2;
+
+void walk(Player& player, int input) {
+    if (input & platform::InputRight) {
+        player.worldX += kWalkStep;
+        player.screenX += kWalkStep;
+    }
+    if (input & platform::InputLeft) {
+        player.worldX -= kWalkStep;
+        player.screenX -= kWalkStep;
+    }
+}
+
+// No edge detection: a held key jumps again once the repeat time has passed.
+void jump(Player& player, int input) {
+    if (player.jumpCount == kMaxJumps || !(input & platform::InputJump)) return;
+    if (platform::clockMs() - player.lastJumpTime < kJumpRepeatMs) return;
+    platform::playSoundFile("jump01.mp3");
+    player.lastJumpTime = platform::clockMs();
+    player.jumpCount += 1;
+    player.velocityY = kJumpVelocity;
+}
+
+void keepOnScreen(Player& player) {
+    if (player.worldX < 0) player.worldX = 0;
+    if (player.screenX < 0.0f) {
+        player.screenX = 0.0f;
+    } else if (player.worldX > kScrollAnchorX && player.screenX == kScrollAnchorX - kWalkStep) {
+        // A left step while scrolled moves the stage, not the sprite.
+        player.screenX += kWalkStep;
+    } else if (player.screenX > kScrollAnchorX) {
+        player.screenX = kScrollAnchorX;
+    }
+}
+
+// Standing is re-tested every frame: the player sinks a pixel and the
+// landing rule puts it back on its tile.
+void fall(Player& player) {
+    if (player.jumpCount >= 1) {
+        player.velocityY += player.gravity;
+        player.y += player.velocityY;
+        if (static_cast<int>(player.y) > kFloorClampY) {
+            player.jumpCount = 0;
+            player.y = kFloorClampY;
+            player.lastJumpTime = 0;
+        }
+    } else if (player.y < platform::kScreenHeight) {
+        player.velocityY += player.gravity;
+        player.jumpCount = 1;
+        player.y += player.velocityY;
+    }
+}
+
+void locateTile(Player& player) {
+    int stageColumn;
+    if (player.worldX > kScrollAnchorX) {
+        player.screenIndex = player.worldX / platform::kScreenWidth;
+        stageColumn = player.worldX / kTileSize;
+    } else {
+        player.screenIndex = static_cast<int>(player.screenX / platform::kScreenWidth);
+        stageColumn = static_cast<int>(player.screenX * 0.03125f);
+    }
+    player.column = stageColumn % kScreenColumns;
+    player.row = static_cast<int>(player.y * 0.03125f);
+}
+
+}  // namespace
+
+Player constructPlayer() {
+    Player player{};
+    player.graphic = platform::loadImage("player.png");
+    player.wallRight = 0;
+    player.screenX = 0.0f;
+    player.y = 64.0f;
+    player.jumpCount = kMaxJumps;
+    player.cleared = 0;
+    player.velocityY = 0;
+    player.gravity = 1;
+    player.lastJumpTime = 0;
+    player.worldX = 0;
+    player.deaths = 0;
+    return player;
+}
+
+void updatePlayerMotion(Player& player) {
+    const int input = platform::inputState();
+    walk(player, input);
+    jump(player, input);
+    keepOnScreen(player);
+    fall(player);
+    locateTile(player);
+    platform::drawFormattedText(0, 32, platform::colour(255, 255, 255), "x=%d, y=%d, t=%d",
+                                player.column, player.row, player.screenIndex);
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+// Clock readings of the title page's three timers; 0 at program start, so
+// that with the clock already large every timer has run out on the first
+// title frame.
+extern int lastSelectTime;
+extern int lastBlinkTime;
+extern int lastMusicTime;
+
+// One frame of the title page: records the clear that just ended (when
+// `cleared` is 1), keeps the title music going, moves the stage cursor and
+// draws the page.
+void TitleFrame(int& stageCursor, int cleared, float& elapsedSeconds, int deaths);

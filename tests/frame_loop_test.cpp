@@ -1,0 +1,177 @@
+#include <cstdio>
+
+#include "game_fixture.h"
+#include "stage/layouts.h"
+
+namespace {
+
+using headless::HeldBackspace;
+using headless::HeldEscape;
+using headless::HeldRight;
+using headless::HeldSpace;
+
+std::string textAt(int x, int y) {
+    for (const headless::DrawnText& text : headless::textsDrawn()) {
+        if (text.x == x && text.y == y) return text.text;
+    }
+    return "(none)";
+}
+
+TEST(StartUp, APlatformThatCannotStartEndsTheGame) {
+    resetGlobals();
+    headless::setInitialiseFails(true);
+    Game game{};
+    EXPECT_EQ(startGame(game), -1);
+}
+
+class FrameLoopTest : public GameTest {};
+
+TEST_F(FrameLoopTest, TheFirstPassPresentsBeforeDrawingAndStaysOnTheTitle) {
+    ASSERT_TRUE(run(0));
+    EXPECT_EQ(headless::presentCount(), 1);
+    EXPECT_EQ(gameState, Title);
+    EXPECT_EQ(game.player.y, 64.0f) << "the player is as constructed";
+}
+
+TEST_F(FrameLoopTest, SpaceStartsTheSelectedStageOnTheNextPass) {
+    startPlaying(2);
+    EXPECT_EQ(gameState, Play);
+    headless::clearRecords();
+    run(0);
+    EXPECT_EQ(currentMap, builtinStages[2]);
+    EXPECT_EQ(game.playFrames, 1);
+    EXPECT_EQ(headless::soundsPlayed().front(), "jump01.mp3");
+    EXPECT_EQ(game.player.worldX, 0);
+    EXPECT_EQ(game.player.deaths, 0);
+}
+
+TEST_F(FrameLoopTest, StageOneFallsFromItsStartOntoTheBottomRowInFrame25) {
+    startPlaying(0);
+    for (int frame = 1; frame <= 24; ++frame) {
+        run(0);
+        ASSERT_EQ(game.player.y, 100.0f + frame * (frame + 1) / 2) << "frame " << frame;
+    }
+    run(0);
+    EXPECT_EQ(game.player.y, 416.0f);
+    EXPECT_EQ(game.player.jumpCount, 0);
+    run(0, 10);
+    EXPECT_EQ(game.player.y, 416.0f) << "standing is stable";
+}
+
+TEST_F(FrameLoopTest, StageTwoConveyorsHoldBackARunFromTheStart) {
+    startPlaying(1);
+    run(HeldRight, 56);
+    EXPECT_EQ(game.player.worldX, 280);
+    EXPECT_EQ(game.player.screenX, 88.0f);
+}
+
+TEST_F(FrameLoopTest, BackspaceAbandonsTheRunAndSpaceRestartsItFromScratch) {
+    startPlaying(0);
+    run(0, 30);
+    run(HeldSpace, 5);  // a jump; Space in play changes no state
+    EXPECT_EQ(gameState, Play);
+    currentMap[cellIndex(0, 10, 4)] = Empty;
+    game.player.deaths = 3;
+    run(HeldBackspace | HeldSpace);
+    EXPECT_EQ(gameState, Title) << "Backspace wins over Space";
+    EXPECT_EQ(game.player.cleared, 0);
+    run(HeldSpace);
+    run(0);
+    EXPECT_EQ(currentMap, builtinStages[0]);
+    EXPECT_EQ(game.player.deaths, 0);
+    EXPECT_LT(game.elapsedSeconds, 0.001f);
+}
+
+TEST_F(FrameLoopTest, AStageStartKeepsTheVelocityOfTheAbandonedRun) {
+    startPlaying(0);
+    run(0);
+    game.player.velocityY = -13;
+    run(HeldBackspace);
+    ASSERT_EQ(game.player.velocityY, -12) << "rising at -12 when abandoned";
+    run(HeldSpace);
+    run(0);
+    EXPECT_EQ(game.player.y, 89.0f);
+}
+
+TEST_F(FrameLoopTest, EscapeEndsTheLoopBeforeAnyWork) {
+    startPlaying(0);
+    headless::clearRecords();
+    EXPECT_FALSE(run(HeldEscape));
+    EXPECT_EQ(game.playFrames, 0);
+    EXPECT_TRUE(headless::textsDrawn().empty());
+}
+
+TEST_F(FrameLoopTest, TheStageClockCountsRealTimeIncludingDeathPauses) {
+    startPlaying(0);
+    run(0);
+    EXPECT_EQ(game.elapsedSeconds, 0.0f) << "the first frame starts the clock";
+    run(0, 60);
+    EXPECT_NEAR(game.elapsedSeconds, 1.0f, 0.0005f);
+    game.player.y = 447.0f;  // into the bottom edge
+    game.player.jumpCount = 1;
+    headless::clearRecords();
+    run(0);
+    EXPECT_EQ(game.player.deaths, 1);
+    EXPECT_NEAR(game.elapsedSeconds, 1.0f + (50 + 16.67f) / 1000.0f, 0.0015f);
+    char clock[32];
+    std::snprintf(clock, sizeof clock, "%6.3f秒", static_cast<double>(game.elapsedSeconds));
+    EXPECT_EQ(textAt(150, 50), clock);
+    EXPECT_EQ(textAt(5, 50), "死亡回数:1回");
+}
+
+class ClearSequenceTest : public GameTest {
+protected:
+    // Standing on a plain floor just short of the goal line.
+    void approachGoal() {
+        startPlaying(0);
+        run(0, 30);
+        fillMap(Empty);
+        for (int column = 0; column < kStageColumns; ++column) setCell(column, 14, Block);
+        game.player.worldX = 4428;
+        game.player.screenX = 288.0f;
+        game.player.y = 416.0f;
+        game.player.deaths = 2;
+    }
+};
+
+TEST_F(ClearSequenceTest, PresentsTheMessageThenPausesAndReturnsToTheTitle) {
+    approachGoal();
+    headless::clearRecords();
+    const std::int64_t presentsBefore = headless::presentCount();
+    const std::int64_t waitedBefore = headless::waitedMs();
+    run(HeldRight);
+    EXPECT_EQ(game.player.cleared, 1);
+    EXPECT_EQ(game.player.worldX, 4448);
+    EXPECT_EQ(headless::presentCount() - presentsBefore, 2) << "the message is presented at once";
+    EXPECT_EQ(headless::waitedMs() - waitedBefore, 5000);
+    EXPECT_EQ(headless::soundsPlayed(), (std::vector<std::string>{"clear.mp3", "op.mp3"}));
+    const auto& message = headless::textsDrawn().back();
+    EXPECT_EQ(message.text, "ＣＬＥＡＲ!おめでとう！");
+    EXPECT_EQ(message.fontSize, 50);
+    EXPECT_EQ(message.x, 50);
+    EXPECT_EQ(message.y, 150);
+    EXPECT_EQ(gameState, Title);
+
+    const float clearTime = game.elapsedSeconds;
+    run(0);
+    EXPECT_EQ(bestTimes[0][0], clearTime) << "the next title frame records the clear";
+    EXPECT_EQ(bestDeaths[0][0], 2);
+    EXPECT_EQ(game.player.cleared, 0);
+    run(0);
+    EXPECT_EQ(bestTimes[0][1], kUnsetTime) << "a clear is recorded once";
+}
+
+TEST_F(ClearSequenceTest, SpaceHeldThroughThePauseClearsAgainCountingThePause) {
+    approachGoal();
+    run(HeldRight | HeldSpace);
+    EXPECT_EQ(gameState, Play);
+    const float firstClear = game.elapsedSeconds;
+    headless::clearRecords();
+    run(0);
+    EXPECT_EQ(headless::soundsPlayed().front(), "clear.mp3") << "no stage start, the goal again";
+    EXPECT_GT(game.elapsedSeconds, firstClear + 5.0f);
+    run(0);
+    EXPECT_EQ(bestTimes[0][0], game.elapsedSeconds);
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+// A fresh process's worth of game state on the headless platform, and ways
+// to drive the real frame loop from tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "main/game.h"
+#include "platform/headless/headless.h"
+#include "player/contact.h"
+#include "stage/stage_map.h"
+#include "stage/tile_code.h"
+#include "title/best_times.h"
+#include "title/title_frame.h"
+
+inline void resetGlobals() {
+    headless::reset();
+    gameState = Title;
+    currentMap = {};
+    hitScreen = hitRow = hitColumn = 0;
+    lastSelectTime = lastBlinkTime = lastMusicTime = 0;
+    resetBestTimes();
+}
+
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetGlobals();
+        ASSERT_EQ(startGame(game), 0);
+    }
+
+    // Runs `passes` loop passes with `keys` held; false if the loop was left.
+    bool run(int keys, int passes = 1) {
+        headless::setHeldKeys(keys);
+        for (int pass = 0; pass < passes; ++pass) {
+            if (!runLoopPass(game)) return false;
+        }
+        return true;
+    }
+
+    // Title frame, then Space: the next pass is the stage start.
+    void startPlaying(int stageIndex = 0) {
+        game.stageCursor = stageIndex;
+        run(headless::HeldSpace);
+    }
+
+    Game game{};
+};
+
+// A player standing in a hand-made map, for the rules alone.
+inline void setCell(int stageColumn, int row, int code) {
+    writeCell(stageColumn / kScreenColumns, row, stageColumn % kScreenColumns, code);
+}
+
+inline std::int32_t cellAtColumn(int stageColumn, int row) {
+    return readCell(stageColumn / kScreenColumns, row, stageColumn % kScreenColumns);
+}
+
+inline void fillMap(std::int32_t code) { currentMap.fill(code); }

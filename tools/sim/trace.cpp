@@ -1,0 +1,35 @@
+#include "sim/trace.h"
+
+#include "platform/headless/headless.h"
+
+namespace sim {
+
+std::uint32_t hashMap(const StageMap& map) {
+    std::uint32_t hash = 2166136261u;
+    for (std::int32_t code : map) {
+        const auto bits = static_cast<std::uint32_t>(code);
+        for (int byte = 0; byte < 4; ++byte) {
+            hash ^= (bits >> (8 * byte)) & 0xffu;
+            hash *= 16777619u;
+        }
+    }
+    return hash;
+}
+
+std::string traceLine(long pass, const Game& game) {
+    const Player& player = game.player;
+    std::string sounds;
+    for (const std::string& sound : headless::soundsPlayed()) {
+        if (!sounds.empty()) sounds += '+';
+        sounds += sound;
+    }
+    char fields[512];
+    std::snprintf(fields, sizeof fields, "%ld,%d,%d,%d,%.1f,%.1f,%d,%d,%d,%d,%.9g,%08x,", pass,
+                  static_cast<int>(gameState), game.stageCursor, player.worldX,
+                  static_cast<double>(player.screenX), static_cast<double>(player.y),
+                  player.velocityY, player.jumpCount, player.deaths, player.cleared,
+                  static_cast<double>(game.elapsedSeconds), hashMap(currentMap));
+    return fields + sounds;
+}
+
+}  // namespace sim
