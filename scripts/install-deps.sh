@@ -9,7 +9,7 @@ packages=(
   libfontconfig-dev fonts-ipafont-gothic
 )
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libgtest-dev xvfb xdotool imagemagick x11-utils)
+  packages+=(libgtest-dev xvfb xdotool imagemagick x11-utils clang libclang-rt-14-dev)
 fi
 
 missing=()

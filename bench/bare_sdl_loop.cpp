@@ -1,0 +1,69 @@
+// The least an SDL2 frame of the game can cost: a window made as the game
+// makes it, a 640x480 target texture cleared, copied to the window and
+// presented, paced to 60 frames a second. measure_real.sh runs it next to
+// the game as the yardstick. Usage: pyoko_bare_sdl_loop [FRAMES]
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr Uint64 kFramesPerSecond = 60;
+
+void sleepUntil(Uint64 target) {
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    for (Uint64 now = SDL_GetPerformanceCounter(); now < target;
+         now = SDL_GetPerformanceCounter()) {
+        const Uint64 leftMs = (target - now) * 1000 / frequency;
+        SDL_Delay(leftMs >= 2 ? static_cast<Uint32>(leftMs - 1) : 0);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const long frames = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 600;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "bare loop: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_Window* window = SDL_CreateWindow(
+        "Pyoko bare loop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+        SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Renderer* renderer =
+        window == nullptr ? nullptr : SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
+    SDL_Texture* target = renderer == nullptr
+                              ? nullptr
+                              : SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                  SDL_TEXTUREACCESS_TARGET, kWidth, kHeight);
+    if (target == nullptr) {
+        std::fprintf(stderr, "bare loop: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_RenderSetLogicalSize(renderer, kWidth, kHeight);
+    SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
+
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    const Uint64 start = SDL_GetPerformanceCounter();
+    for (long frame = 1; frame <= frames; ++frame) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+        }
+        SDL_SetRenderTarget(renderer, target);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_SetRenderTarget(renderer, nullptr);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, target, nullptr, nullptr);
+        SDL_RenderPresent(renderer);
+        sleepUntil(start + static_cast<Uint64>(frame) * frequency / kFramesPerSecond);
+    }
+    SDL_DestroyTexture(target);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}

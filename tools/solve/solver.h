@@ -1,0 +1,79 @@
+// pyoko-solve's search: few play frames from a stage start to the clear,
+// found by running the game's own frame code breadth-first, frame by frame,
+// over every input a player can hold, and a replay of the result through the
+// real loop. Every state is kept only with beam 0; the full state space is
+// far too large for that, so by default a beam keeps the furthest along.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+
+namespace solve {
+
+// What a player can hold during one play frame, as headless::HeldKey masks.
+inline constexpr int kFrameInputs[] = {
+    0,
+    headless::HeldLeft,
+    headless::HeldRight,
+    headless::HeldSpace,
+    headless::HeldLeft | headless::HeldSpace,
+    headless::HeldRight | headless::HeldSpace,
+};
+inline constexpr int kFrameInputCount = 6;
+
+struct SolveOptions {
+    int stage = 1;  // 1 to 3
+    int maxFrames = 3000;
+    std::int64_t clockStart = headless::kDefaultClockStart;
+    // At most this many states are kept per frame, the furthest along in
+    // each band of heights; the answer is then an upper bound. 0 keeps every
+    // state, which is exact but outgrows any memory within a few hundred
+    // frames on the built-in stages.
+    long beam = 24000;
+    std::FILE* progress = nullptr;  // one line per frame: frame, states kept, map variants
+};
+
+struct SearchStats {
+    std::int64_t states = 0;       // distinct states kept, over all frames
+    std::int64_t trials = 0;       // frames simulated
+    std::int64_t widestFrame = 0;  // most states kept at one frame
+    int widestFrameNumber = 0;
+    std::int64_t mapVariants = 0;    // distinct sets of struck cells
+    std::int64_t tableBytes = 0;     // visited table and path records at the end
+    int firstClearHoldingSpace = 0;  // frame of the first clear that held Space, 0 if none
+};
+
+struct SolveResult {
+    bool cleared = false;
+    bool exhausted = false;  // no state was left to try: no input clears the stage
+    int frames = 0;          // play frames up to and including the clearing one
+    int deaths = 0;
+    std::vector<int> inputs;  // held keys of each play frame
+    SearchStats stats;
+};
+
+// The search runs in this process's game globals, which must be as at
+// program start (or as after headless::reset and a fresh startGame).
+SolveResult solveStage(const SolveOptions& options);
+
+// Keys held on the first title frame to select `stage` (1 to 3) and start it.
+int stageSelectKeys(int stage);
+
+// A pyoko-sim script from program start: stage selection, the play frames,
+// then idle passes so that the title records the clear.
+std::string clearScript(int stage, const std::vector<int>& inputs, const std::string& comment);
+
+struct ReplayResult {
+    long clearPass = 0;    // loop pass in which cleared became 1, 0 if never
+    float seconds = 0.0f;  // best time the title recorded for the stage
+    int deaths = 0;        // deaths the title recorded
+};
+
+// Runs a script through the real frame loop from a fresh headless state.
+ReplayResult replayScript(const std::string& script, int stage, std::int64_t clockStart);
+
+}  // namespace solve
