@@ -1,0 +1,48 @@
+// What the SDL backend's files share with one another. Game code never sees
+// this: it talks to platform.h only.
+#pragma once
+
+#include <SDL.h>
+
+namespace platform::sdl {
+
+struct Screen {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    // The 640x480 picture the game draws into; present() scales it to the window.
+    SDL_Texture* backBuffer = nullptr;
+    bool quitRequested = false;
+};
+extern Screen screen;
+
+// display.cpp
+void toggleFullscreen();
+
+// present.cpp: picks vsync or a timed sleep for the window's current display.
+void choosePacing();
+
+// input.cpp
+void handleControllerEvent(const SDL_Event& event);
+void closeController();
+
+// images.cpp
+void freeImages();
+
+// font.cpp: one line of text whose character cells are `height` pixels tall;
+// nullptr when the machine has no usable font.
+SDL_Surface* renderText(int height, const char* text, SDL_Color ink);
+void closeFonts();
+
+// text.cpp
+void freeTextCache();
+
+// sound.cpp: without an audio device the game simply runs silently.
+void openAudio();
+void pauseSound(bool paused);
+void closeAudio();
+
+// instance_lock.cpp
+bool acquireInstanceLock();
+void releaseInstanceLock();
+
+}  // namespace platform::sdl

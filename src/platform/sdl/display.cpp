@@ -1,0 +1,159 @@
+// The window, its renderer and the back buffer the game draws into.
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "platform/sdl/backend.h"
+
+namespace platform {
+namespace sdl {
+
+Screen screen;
+
+namespace {
+
+// Twice the picture size when the desktop has room for it (title bar
+// included), so a windowed game is not tiny on a large monitor.
+void windowedSize(int& width, int& height) {
+    constexpr int kTitleBar = 64;
+    width = kScreenWidth;
+    height = kScreenHeight;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= 2 * kScreenWidth &&
+        usable.h >= 2 * kScreenHeight + kTitleBar) {
+        width *= 2;
+        height *= 2;
+    }
+}
+
+void showCursorFor(SDL_Window* window) {
+    bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
+}
+
+// When no screen is reachable SDL falls back on drivers that show nothing
+// (offscreen, dummy); a game nobody can see is no use, so those run only when
+// named in SDL_VIDEODRIVER. Wayland is left out when there is no compositor to
+// reach, or libwayland complains about it on stderr.
+void chooseVideoDrivers() {
+    if (SDL_getenv("SDL_VIDEODRIVER") != nullptr) return;
+    bool waylandPossible =
+        SDL_getenv("WAYLAND_DISPLAY") != nullptr || SDL_getenv("XDG_RUNTIME_DIR") != nullptr;
+    std::string drivers;
+    for (int index = 0; index < SDL_GetNumVideoDrivers(); ++index) {
+        std::string_view name = SDL_GetVideoDriver(index);
+        if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+        if (name == "wayland" && !waylandPossible) continue;
+        if (!drivers.empty()) drivers += ',';
+        drivers += name;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.empty() ? "none" : drivers.c_str());
+}
+
+bool fail(const char* reason) {
+    std::fprintf(stderr, "pyoko: %s: %s\n", reason, SDL_GetError());
+    return false;
+}
+
+bool createScreen() {
+    int width, height;
+    windowedSize(width, height);
+    screen.window = SDL_CreateWindow(
+        "Pyoko", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (screen.window == nullptr) return fail("cannot create the window");
+    screen.renderer = SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (screen.renderer == nullptr) return fail("cannot create a renderer");
+    // Letterboxed: the whole picture is always visible, black bars fill the rest.
+    SDL_RenderSetLogicalSize(screen.renderer, kScreenWidth, kScreenHeight);
+    screen.backBuffer = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_TARGET, kScreenWidth, kScreenHeight);
+    if (screen.backBuffer == nullptr) return fail("cannot create the back buffer");
+    SDL_SetTextureBlendMode(screen.backBuffer, SDL_BLENDMODE_NONE);
+    showCursorFor(screen.window);
+    return true;
+}
+
+// Black from the very first frame, before the game has drawn anything.
+void blankScreen() {
+    SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(screen.renderer);
+    SDL_RenderPresent(screen.renderer);
+    SDL_SetRenderTarget(screen.renderer, screen.backBuffer);
+    SDL_RenderClear(screen.renderer);
+}
+
+}  // namespace
+
+void toggleFullscreen() {
+    bool fullscreen = (SDL_GetWindowFlags(screen.window) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(screen.window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    showCursorFor(screen.window);
+    choosePacing();
+}
+
+}  // namespace sdl
+
+int initialise() {
+    using sdl::screen;
+    if (screen.window != nullptr) return 0;
+    if (!sdl::acquireInstanceLock()) {
+        std::fprintf(stderr, "pyoko: another instance is already running\n");
+        return -1;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    SDL_SetHint(SDL_HINT_APP_NAME, "Pyoko");
+    sdl::chooseVideoDrivers();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        sdl::fail("no display available");
+        sdl::releaseInstanceLock();
+        return -1;
+    }
+    if (!sdl::createScreen()) {
+        shutdown();
+        return -1;
+    }
+    sdl::blankScreen();
+    sdl::choosePacing();
+    // A missing controller or sound device is no reason not to play.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    sdl::openAudio();
+    TTF_Init();
+    return 0;
+}
+
+int setDrawTargetToBackBuffer() {
+    if (sdl::screen.renderer == nullptr) return -1;
+    return SDL_SetRenderTarget(sdl::screen.renderer, sdl::screen.backBuffer);
+}
+
+int clearDrawTarget() {
+    if (sdl::screen.renderer == nullptr) return -1;
+    SDL_SetRenderTarget(sdl::screen.renderer, sdl::screen.backBuffer);
+    SDL_SetRenderDrawColor(sdl::screen.renderer, 0, 0, 0, 255);
+    return SDL_RenderClear(sdl::screen.renderer);
+}
+
+int shutdown() {
+    using sdl::screen;
+    sdl::closeAudio();
+    sdl::freeTextCache();
+    sdl::closeFonts();
+    if (TTF_WasInit()) TTF_Quit();
+    sdl::freeImages();
+    sdl::closeController();
+    if (screen.backBuffer != nullptr) SDL_DestroyTexture(screen.backBuffer);
+    if (screen.renderer != nullptr) SDL_DestroyRenderer(screen.renderer);
+    if (screen.window != nullptr) SDL_DestroyWindow(screen.window);
+    screen = sdl::Screen{};
+    IMG_Quit();
+    SDL_Quit();
+    sdl::releaseInstanceLock();
+    return 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,116 @@
+// The game's lettering: a fixed-pitch Japanese gothic face found through
+// fontconfig, opened once per character height in use, turned into pictures
+// of text.
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "platform/sdl/backend.h"
+
+namespace platform {
+namespace sdl {
+namespace {
+
+struct Face {
+    bool searched = false;
+    std::string file;  // empty when the machine has no usable font at all
+    int index = 0;
+    bool needsSyntheticBold = false;
+};
+Face face;
+std::map<int, TTF_Font*> fonts;
+
+// Preferred families first, then whatever fontconfig thinks is monospace and
+// covers Japanese. Bold is asked for; a face without one is emboldened here.
+void searchFace() {
+    face.searched = true;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(
+        "IPAGothic,Noto Sans Mono CJK JP,IPAexGothic,monospace:lang=ja:weight=bold"));
+    if (pattern == nullptr) return;
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match == nullptr) return;
+    FcChar8* file = nullptr;
+    int weight = FC_WEIGHT_REGULAR;
+    FcBool embolden = FcFalse;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+        face.file = reinterpret_cast<const char*>(file);
+        FcPatternGetInteger(match, FC_INDEX, 0, &face.index);
+        FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+        FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
+        face.needsSyntheticBold = embolden || weight < FC_WEIGHT_DEMIBOLD;
+    }
+    FcPatternDestroy(match);
+}
+
+// Point sizes are pixels at 72 dpi, but faces add different amounts of line
+// spacing around the em square. Rescaling by the measured cell makes the cell
+// itself the height asked for.
+TTF_Font* openFont(int height) {
+    TTF_Font* font = TTF_OpenFontIndex(face.file.c_str(), height, face.index);
+    if (font == nullptr) return nullptr;
+    int cell = TTF_FontHeight(font);
+    if (cell > 0 && cell != height) {
+        TTF_SetFontSize(font, std::max(1, (height * height + cell / 2) / cell));
+    }
+    return font;
+}
+
+TTF_Font* fontForHeight(int height) {
+    if (!face.searched) searchFace();
+    if (face.file.empty()) return nullptr;
+    auto found = fonts.find(height);
+    if (found != fonts.end()) return found->second;
+    TTF_Font* font = openFont(height);
+    // A failure is remembered too, so a broken font file is not reread every frame.
+    fonts.emplace(height, font);
+    return font;
+}
+
+// FreeType's emboldening grows with the size and closes up the counters of
+// large letters; drawing the thin letters again a pixel or two to the right
+// thickens only the vertical strokes and keeps big text legible.
+SDL_Surface* strikeAgain(SDL_Surface* thin, int height) {
+    int extra = 1 + height / 32;
+    SDL_Surface* bold =
+        SDL_CreateRGBSurfaceWithFormat(0, thin->w + extra, thin->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (bold == nullptr) return thin;
+    SDL_FillRect(bold, nullptr, 0);
+    for (int offset = 0; offset <= extra; ++offset) {
+        SDL_Rect at = {offset, 0, 0, 0};
+        SDL_BlitSurface(thin, nullptr, bold, &at);
+    }
+    SDL_FreeSurface(thin);
+    return bold;
+}
+
+}  // namespace
+
+SDL_Surface* renderText(int height, const char* text, SDL_Color ink) {
+    if (!TTF_WasInit()) return nullptr;
+    TTF_Font* font = fontForHeight(height);
+    if (font == nullptr) return nullptr;
+    // Solid: no antialiasing, crisp pixels that match the sprites.
+    SDL_Surface* surface = TTF_RenderUTF8_Solid(font, text, ink);
+    if (surface == nullptr || !face.needsSyntheticBold) return surface;
+    return strikeAgain(surface, height);
+}
+
+void closeFonts() {
+    for (auto& [height, font] : fonts) {
+        if (font != nullptr) TTF_CloseFont(font);
+    }
+    fonts.clear();
+    // fontconfig keeps its configuration until told to let go of it.
+    if (face.searched) FcFini();
+    face = Face{};
+}
+
+}  // namespace sdl
+}  // namespace platform

@@ -1,0 +1,96 @@
+// Keyboard and the first game controller, read as held state each frame.
+#include "platform/platform.h"
+#include "platform/sdl/backend.h"
+
+namespace platform {
+namespace sdl {
+namespace {
+
+// The stick has to be pushed past a third of the way so a worn pad that
+// rests slightly off centre does not walk by itself.
+constexpr int kStickDeadZone = static_cast<int>(0.35 * SDL_JOYSTICK_AXIS_MAX);
+// Raw button 9 jumps as well, whatever the controller mapping calls it.
+constexpr int kRawJumpButton = 9;
+
+SDL_GameController* controller = nullptr;
+
+SDL_Scancode toSdl(int scanCode) {
+    switch (scanCode) {
+        case KeyEscape:
+            return SDL_SCANCODE_ESCAPE;
+        case KeyBackspace:
+            return SDL_SCANCODE_BACKSPACE;
+        case KeySpace:
+            return SDL_SCANCODE_SPACE;
+        case KeyLeft:
+            return SDL_SCANCODE_LEFT;
+        case KeyRight:
+            return SDL_SCANCODE_RIGHT;
+    }
+    return SDL_SCANCODE_UNKNOWN;
+}
+
+void openFirstController() {
+    for (int index = 0; controller == nullptr && index < SDL_NumJoysticks(); ++index) {
+        if (SDL_IsGameController(index)) controller = SDL_GameControllerOpen(index);
+    }
+}
+
+int controllerState() {
+    if (controller == nullptr) return 0;
+    int state = 0;
+    int x = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX);
+    if (x < -kStickDeadZone ||
+        SDL_GameControllerGetButton(controller, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) {
+        state |= InputLeft;
+    }
+    if (x > kStickDeadZone ||
+        SDL_GameControllerGetButton(controller, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) {
+        state |= InputRight;
+    }
+    SDL_Joystick* joystick = SDL_GameControllerGetJoystick(controller);
+    if (SDL_GameControllerGetButton(controller, SDL_CONTROLLER_BUTTON_A) ||
+        SDL_JoystickGetButton(joystick, kRawJumpButton)) {
+        state |= InputJump;
+    }
+    return state;
+}
+
+}  // namespace
+
+void handleControllerEvent(const SDL_Event& event) {
+    if (event.type == SDL_CONTROLLERDEVICEREMOVED && controller != nullptr &&
+        event.cdevice.which == SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller))) {
+        closeController();
+    }
+    // Connected pads are announced as added at start-up too, so this also
+    // picks the first one then.
+    openFirstController();
+}
+
+void closeController() {
+    if (controller != nullptr) SDL_GameControllerClose(controller);
+    controller = nullptr;
+}
+
+}  // namespace sdl
+
+int keyState(int scanCode) {
+    SDL_Scancode key = sdl::toSdl(scanCode);
+    if (sdl::screen.window == nullptr || key == SDL_SCANCODE_UNKNOWN) return 0;
+    SDL_PumpEvents();
+    return SDL_GetKeyboardState(nullptr)[key] ? 1 : 0;
+}
+
+int inputState() {
+    if (sdl::screen.window == nullptr) return 0;
+    SDL_PumpEvents();
+    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    int state = 0;
+    if (keys[SDL_SCANCODE_LEFT] || keys[SDL_SCANCODE_KP_4]) state |= InputLeft;
+    if (keys[SDL_SCANCODE_RIGHT] || keys[SDL_SCANCODE_KP_6]) state |= InputRight;
+    if (keys[SDL_SCANCODE_SPACE]) state |= InputJump;
+    return state | sdl::controllerState();
+}
+
+}  // namespace platform
