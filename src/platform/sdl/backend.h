@@ -21,7 +21,10 @@ void toggleFullscreen();
 // present.cpp: picks vsync or a timed sleep for the window's current display.
 void choosePacing();
 
-// input.cpp
+// input.cpp: a key pressed since the last processMessages() reads as held
+// for the rest of that loop pass, however short the press.
+void forgetTaps();
+void noteKeyPressed(SDL_Scancode key);
 void handleControllerEvent(const SDL_Event& event);
 void closeController();
 

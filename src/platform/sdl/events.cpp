@@ -63,7 +63,11 @@ void handleEvent(const SDL_Event& event) {
             }
             break;
         case SDL_KEYDOWN:
-            if (isFullscreenKey(event.key)) toggleFullscreen();
+            if (isFullscreenKey(event.key)) {
+                toggleFullscreen();
+            } else if (event.key.repeat == 0) {
+                noteKeyPressed(event.key.keysym.scancode);
+            }
             break;
         case SDL_CONTROLLERDEVICEADDED:
         case SDL_CONTROLLERDEVICEREMOVED:
@@ -81,6 +85,7 @@ int processMessages() {
     using sdl::screen;
     if (screen.window == nullptr) return -1;
     SDL_Event event;
+    sdl::forgetTaps();
     while (!screen.quitRequested && SDL_PollEvent(&event)) sdl::handleEvent(event);
     if (sdl::inactive()) {
         // The game holds still in the background, sound included.

@@ -14,6 +14,12 @@ constexpr int kRawJumpButton = 9;
 
 SDL_GameController* controller = nullptr;
 
+// Keys pressed since the last processMessages(). A tap shorter than a frame
+// would otherwise fall between two readings of the held state and be lost.
+bool tapped[SDL_NUM_SCANCODES] = {};
+
+bool isDown(const Uint8* keys, SDL_Scancode key) { return keys[key] || tapped[key]; }
+
 SDL_Scancode toSdl(int scanCode) {
     switch (scanCode) {
         case KeyEscape:
@@ -68,6 +74,14 @@ void handleControllerEvent(const SDL_Event& event) {
     openFirstController();
 }
 
+void forgetTaps() {
+    for (bool& tap : tapped) tap = false;
+}
+
+void noteKeyPressed(SDL_Scancode key) {
+    if (key > SDL_SCANCODE_UNKNOWN && key < SDL_NUM_SCANCODES) tapped[key] = true;
+}
+
 void closeController() {
     if (controller != nullptr) SDL_GameControllerClose(controller);
     controller = nullptr;
@@ -79,7 +93,7 @@ int keyState(int scanCode) {
     SDL_Scancode key = sdl::toSdl(scanCode);
     if (sdl::screen.window == nullptr || key == SDL_SCANCODE_UNKNOWN) return 0;
     SDL_PumpEvents();
-    return SDL_GetKeyboardState(nullptr)[key] ? 1 : 0;
+    return sdl::isDown(SDL_GetKeyboardState(nullptr), key) ? 1 : 0;
 }
 
 int inputState() {
@@ -87,9 +101,10 @@ int inputState() {
     SDL_PumpEvents();
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
     int state = 0;
-    if (keys[SDL_SCANCODE_LEFT] || keys[SDL_SCANCODE_KP_4]) state |= InputLeft;
-    if (keys[SDL_SCANCODE_RIGHT] || keys[SDL_SCANCODE_KP_6]) state |= InputRight;
-    if (keys[SDL_SCANCODE_SPACE]) state |= InputJump;
+    using sdl::isDown;
+    if (isDown(keys, SDL_SCANCODE_LEFT) || isDown(keys, SDL_SCANCODE_KP_4)) state |= InputLeft;
+    if (isDown(keys, SDL_SCANCODE_RIGHT) || isDown(keys, SDL_SCANCODE_KP_6)) state |= InputRight;
+    if (isDown(keys, SDL_SCANCODE_SPACE)) state |= InputJump;
     return state | sdl::controllerState();
 }
 
