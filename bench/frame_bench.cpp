@@ -4,6 +4,7 @@
 
 #include "main/game.h"
 #include "platform/headless/headless.h"
+#include "sim/program_start.h"
 #include "stage/stage_map.h"
 #include "title/best_times.h"
 #include "title/title_frame.h"
@@ -13,11 +14,8 @@ namespace {
 constexpr int kPlayPassesPerRun = 400;  // well short of any clear
 
 void freshGame(Game& game) {
-    headless::reset();
+    sim::resetToProgramStart();
     headless::setRecordDrawing(false);
-    gameState = Title;
-    lastSelectTime = lastBlinkTime = lastMusicTime = 0;
-    resetBestTimes();
     game = Game{};
     startGame(game);
 }

@@ -7,19 +7,13 @@
 #include "main/game.h"
 #include "platform/headless/headless.h"
 #include "player/contact.h"
+#include "sim/program_start.h"
 #include "stage/stage_map.h"
 #include "stage/tile_code.h"
 #include "title/best_times.h"
 #include "title/title_frame.h"
 
-inline void resetGlobals() {
-    headless::reset();
-    gameState = Title;
-    currentMap = {};
-    hitScreen = hitRow = hitColumn = 0;
-    lastSelectTime = lastBlinkTime = lastMusicTime = 0;
-    resetBestTimes();
-}
+inline void resetGlobals() { sim::resetToProgramStart(); }
 
 class GameTest : public ::testing::Test {
 protected:

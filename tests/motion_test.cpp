@@ -68,7 +68,8 @@ TEST_F(MotionTest, HorizontalStepsAndTheScrollAnchor) {
         float expectedScreenX;
     };
     const Case cases[] = {
-        {"left while barely scrolled leaves scrolling", 290, 288.0f, headless::HeldLeft, 285, 283.0f},
+        {"left while barely scrolled leaves scrolling", 290, 288.0f, headless::HeldLeft, 285,
+         283.0f},
         {"left while scrolled moves the stage", 300, 288.0f, headless::HeldLeft, 295, 288.0f},
         {"right past the anchor is held at 288", 288, 288.0f, headless::HeldRight, 293, 288.0f},
         {"both keys cancel", 100, 100.0f, headless::HeldLeft | headless::HeldRight, 100, 100.0f},
@@ -105,7 +106,7 @@ TEST_F(MotionTest, TileCoordinatesFollowScreenXUnscrolledAndWorldXScrolled) {
     };
     const Case cases[] = {
         {4448, 288.0f, 64.0f, 6, 2, 19},  // stage column 139
-        {200, 100.0f, 100.0f, 0, 3, 3},    // unscrolled: screenX decides
+        {200, 100.0f, 100.0f, 0, 3, 3},   // unscrolled: screenX decides
         {650, 288.0f, 31.0f, 1, 0, 0},
     };
     for (const Case& c : cases) {

@@ -1,7 +1,8 @@
+#include "stage/render.h"
+
 #include <algorithm>
 
 #include "game_fixture.h"
-#include "stage/render.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ TEST_F(RenderTest, EachTileImageIsLoadedOnceInItsOrder) {
     renderStage(0);
     std::vector<std::string> tileLoads;
     for (int handle = 0; !headless::imageFile(handle).empty(); ++handle) {
-        if (headless::imageFile(handle) != "player.png") tileLoads.push_back(headless::imageFile(handle));
+        if (headless::imageFile(handle) != "player.png")
+            tileLoads.push_back(headless::imageFile(handle));
     }
     const std::vector<std::string> order = {"block.bmp", "block3.png", "block4.png",
                                             "toge.png",  "toge2.png",  "bou.png",

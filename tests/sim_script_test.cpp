@@ -34,8 +34,22 @@ TEST(SimScript, ReadsStepsSkippingBlanksAndComments) {
 
 TEST(SimScript, RejectsAnyOtherLineNamingIt) {
     const char* const badLines[] = {
-        "0 J",        "10000001 J", "-1 J",  "+1 J", "1",       "1 ",    "J 1",   "1 JJ",
-        "1 j",        "1 X",        "1 - J", "1 -L", "1 L R",   "1.5 L", "1e3 L", "x",
+        "0 J",
+        "10000001 J",
+        "-1 J",
+        "+1 J",
+        "1",
+        "1 ",
+        "J 1",
+        "1 JJ",
+        "1 j",
+        "1 X",
+        "1 - J",
+        "1 -L",
+        "1 L R",
+        "1.5 L",
+        "1e3 L",
+        "x",
         "99999999999999999999 L",
     };
     for (const char* line : badLines) {

@@ -55,8 +55,10 @@ protected:
                                     "' >'" + (folder / "out").string() + "' 2>'" +
                                     (folder / "err").string() + "'";
         const int status = std::system(command.c_str());
-        SimRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(folder / "out"),
-                   readText(folder / "err"), {}};
+        SimRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                   readText(folder / "out"),
+                   readText(folder / "err"),
+                   {}};
         std::ifstream traceFile(trace);
         for (std::string line; std::getline(traceFile, line);) run.trace.push_back(splitCsv(line));
         return run;
@@ -65,8 +67,21 @@ protected:
     fs::path folder;
 };
 
-enum Column { Pass, State, Stage, WorldX, ScreenX, Y, VelocityY, JumpCount, Deaths, Cleared,
-              Elapsed, Map, Sounds };
+enum Column {
+    Pass,
+    State,
+    Stage,
+    WorldX,
+    ScreenX,
+    Y,
+    VelocityY,
+    JumpCount,
+    Deaths,
+    Cleared,
+    Elapsed,
+    Map,
+    Sounds
+};
 
 TEST_F(SimToolTest, AScriptErrorNamesItsLineAndRunsNothing) {
     const SimRun run = sim("# fine\n5 R\n5 RR\n");
@@ -77,8 +92,8 @@ TEST_F(SimToolTest, AScriptErrorNamesItsLineAndRunsNothing) {
 }
 
 TEST_F(SimToolTest, BadOptionsAreRefused) {
-    for (const char* options : {"--clock-start -1", "--clock-start 2147483648", "--clock-start x",
-                                "--bogus"}) {
+    for (const char* options :
+         {"--clock-start -1", "--clock-start 2147483648", "--clock-start x", "--bogus"}) {
         EXPECT_EQ(sim("1 -\n", options).exitStatus, 2) << options;
     }
     EXPECT_EQ(sim("1 -\n", "--clock-start 0").exitStatus, 0);
@@ -96,14 +111,15 @@ TEST_F(SimToolTest, TracesEveryPassAndPrintsTheTable) {
     for (int byte = 0; byte < 8400; ++byte) zeroHash *= 16777619u;
     char zeroMap[16];
     std::snprintf(zeroMap, sizeof zeroMap, "%08x", zeroHash);
-    EXPECT_EQ(run.trace[1], splitCsv(std::string("1,0,0,0,0.0,64.0,0,2,0,0,0,") + zeroMap +
-                                     ",op.mp3"));
+    EXPECT_EQ(run.trace[1],
+              splitCsv(std::string("1,0,0,0,0.0,64.0,0,2,0,0,0,") + zeroMap + ",op.mp3"));
     EXPECT_EQ(run.trace[3][State], "1") << "Space starts play";
     EXPECT_EQ(run.trace[4][Sounds], "jump01.mp3") << "the stage start";
     EXPECT_EQ(run.trace[4][Y], "101.0");
     EXPECT_NE(run.trace[4][Map], zeroMap);
     EXPECT_EQ(run.trace[6][Pass], "6");
-    EXPECT_EQ(run.trace[6][Elapsed], "0.0340000018") << "frames end at 66 and 100 ms, in single precision";
+    EXPECT_EQ(run.trace[6][Elapsed], "0.0340000018")
+        << "frames end at 66 and 100 ms, in single precision";
     std::string table;
     for (int stage = 1; stage <= 3; ++stage) {
         for (int rank = 1; rank <= 3; ++rank) {

@@ -12,12 +12,10 @@ struct CodeCounts {
 
 // How many cells of each code the three stages hold.
 constexpr CodeCounts kExpectedCounts[] = {
-    {Block, {325, 241, 359}},        {Empty, {1714, 1726, 1682}},
-    {Spike, {14, 10, 23}},           {CeilingSpike, {1, 33, 5}},
-    {Ball, {1, 1, 1}},               {FakeBlock, {15, 21, 17}},
-    {Pole, {9, 9, 9}},               {ConveyorLeft, {4, 7, 0}},
-    {ConveyorRight, {9, 36, 0}},     {HiddenBlock, {4, 4, 2}},
-    {Flag, {1, 1, 1}},               {WarpBlock, {3, 0, 0}},
+    {Block, {325, 241, 359}},   {Empty, {1714, 1726, 1682}}, {Spike, {14, 10, 23}},
+    {CeilingSpike, {1, 33, 5}}, {Ball, {1, 1, 1}},           {FakeBlock, {15, 21, 17}},
+    {Pole, {9, 9, 9}},          {ConveyorLeft, {4, 7, 0}},   {ConveyorRight, {9, 36, 0}},
+    {HiddenBlock, {4, 4, 2}},   {Flag, {1, 1, 1}},           {WarpBlock, {3, 0, 0}},
     {Spring, {0, 11, 1}},
 };
 
@@ -96,7 +94,8 @@ TEST(StageMap, StartStageUndoesEveryChangeOfThePreviousRun) {
 TEST(StageMap, CellsOutsideTheStageReadEmptyAndIgnoreStores) {
     startStage(0);
     const StageMap before = currentMap;
-    const int outside[][3] = {{7, 3, 0}, {-1, 3, 0}, {0, 15, 0}, {0, -1, 0}, {0, 3, 20}, {0, 3, -1}};
+    const int outside[][3] = {{7, 3, 0},  {-1, 3, 0}, {0, 15, 0},
+                              {0, -1, 0}, {0, 3, 20}, {0, 3, -1}};
     for (const auto& cell : outside) {
         EXPECT_EQ(readCell(cell[0], cell[1], cell[2]), Empty);
         writeCell(cell[0], cell[1], cell[2], Block);

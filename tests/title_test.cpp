@@ -16,10 +16,16 @@ const InsertionCase kInsertions[] = {
     {"an equal time ranks below", {30.0f, 50.0f, 60.0f}, 30.0f, {30.0f, 30.0f, 50.0f}, {1, 7, 2}},
     {"a new best", {30.0f, 50.0f, 60.0f}, 10.0f, {10.0f, 30.0f, 50.0f}, {7, 1, 2}},
     {"slower than every rank", {30.0f, 50.0f, 60.0f}, 70.0f, {30.0f, 50.0f, 60.0f}, {1, 2, 3}},
-    {"the placeholder time itself", {999.999f, 999.999f, 999.999f}, 999.999f,
-     {999.999f, 999.999f, 999.999f}, {1, 2, 3}},
-    {"just under the placeholder", {999.999f, 999.999f, 999.999f}, 999.998f,
-     {999.998f, 999.999f, 999.999f}, {7, 1, 2}},
+    {"the placeholder time itself",
+     {999.999f, 999.999f, 999.999f},
+     999.999f,
+     {999.999f, 999.999f, 999.999f},
+     {1, 2, 3}},
+    {"just under the placeholder",
+     {999.999f, 999.999f, 999.999f},
+     999.998f,
+     {999.998f, 999.999f, 999.999f},
+     {7, 1, 2}},
 };
 
 TEST(BestTimes, StartAsPlaceholders) {
@@ -80,8 +86,11 @@ TEST_F(TitleTest, DrawsThePageAtItsPlaces) {
         EXPECT_EQ(texts[index].y, page[index].y) << page[index].text;
         EXPECT_EQ(texts[index].fontSize, page[index].size) << page[index].text;
     }
-    const std::vector<std::string> tail = {"←☆", "※トラップ注意※", "↓操作方法↓",
-                                           "ジャンプ　　：□", "移動　　　　：→、←",
+    const std::vector<std::string> tail = {"←☆",
+                                           "※トラップ注意※",
+                                           "↓操作方法↓",
+                                           "ジャンプ　　：□",
+                                           "移動　　　　：→、←",
                                            "ステージ選択：→、←"};
     ASSERT_EQ(texts.size(), 1 + 1 + 3 * 8 + tail.size());
     for (std::size_t index = 0; index < tail.size(); ++index) {
@@ -145,7 +154,7 @@ TEST_F(TitleTest, ArrowsWrapAndShareOneTimer) {
         {headless::HeldLeft, 18, 2},  // still within 300 ms
         {headless::HeldLeft, 1, 1},
         {headless::HeldRight, 19, 2},
-        {headless::HeldRight, 19, 0},  // Right on stage 3 selects stage 1
+        {headless::HeldRight, 19, 0},                       // Right on stage 3 selects stage 1
         {headless::HeldLeft | headless::HeldRight, 19, 1},  // both: once, to the right
         {headless::HeldLeft | headless::HeldRight, 19, 2},
     };

@@ -30,7 +30,8 @@ void advanceStageClock(Game& game) {
 }
 
 void drawHeadsUp(const Game& game, platform::Colour white) {
-    platform::drawFormattedText(150, 50, white, "%6.3f秒", static_cast<double>(game.elapsedSeconds));
+    platform::drawFormattedText(150, 50, white, "%6.3f秒",
+                                static_cast<double>(game.elapsedSeconds));
     platform::drawFormattedText(5, 50, white, "死亡回数:%d回", game.player.deaths);
 }
 

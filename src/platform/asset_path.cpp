@@ -11,8 +11,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool isPlainFileName(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find('/') == std::string_view::npos;
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
 }
 
 fs::path executableFolder() {

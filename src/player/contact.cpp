@@ -17,7 +17,9 @@ constexpr int kDeathPauseMs = 50;
 constexpr float kRespawnY = 64.0f;
 
 // The cell right of (screen, column) steps to column 0 of the next screen.
-int rightScreen(int screen, int column) { return column == kScreenColumns - 1 ? screen + 1 : screen; }
+int rightScreen(int screen, int column) {
+    return column == kScreenColumns - 1 ? screen + 1 : screen;
+}
 int rightColumn(int column) { return column == kScreenColumns - 1 ? 0 : column + 1; }
 
 bool isUnder(const Player& player, int code) {

@@ -1,6 +1,5 @@
-#include "player/player.h"
-
 #include "platform/platform.h"
+#include "player/player.h"
 #include "stage/stage_map.h"
 
 namespace {

@@ -10,20 +10,34 @@ using layout_grids::Grid;
 // -1 for a character that names no tile.
 constexpr int codeOfCharacter(char character) {
     switch (character) {
-        case '#': return Block;
-        case '.': return Empty;
-        case '^': return Spike;
-        case 'v': return CeilingSpike;
-        case 'o': return Ball;
-        case 'x': return FakeBlock;
-        case 'I': return Pole;
-        case 'L': return ConveyorLeft;
-        case 'R': return ConveyorRight;
-        case 'h': return HiddenBlock;
-        case 'F': return Flag;
-        case 'W': return WarpBlock;
-        case 'S': return Spring;
-        default: return -1;
+        case '#':
+            return Block;
+        case '.':
+            return Empty;
+        case '^':
+            return Spike;
+        case 'v':
+            return CeilingSpike;
+        case 'o':
+            return Ball;
+        case 'x':
+            return FakeBlock;
+        case 'I':
+            return Pole;
+        case 'L':
+            return ConveyorLeft;
+        case 'R':
+            return ConveyorRight;
+        case 'h':
+            return HiddenBlock;
+        case 'F':
+            return Flag;
+        case 'W':
+            return WarpBlock;
+        case 'S':
+            return Spring;
+        default:
+            return -1;
     }
 }
 

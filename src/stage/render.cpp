@@ -9,9 +9,19 @@
 
 namespace {
 
-enum TileImage { BlockImage, ConveyorLeftImage, ConveyorRightImage, SpikeImage,
-                 CeilingSpikeImage, PoleImage, BallImage, FlagImage, SpringImage,
-                 kTileImageCount, NoImage = -1 };
+enum TileImage {
+    BlockImage,
+    ConveyorLeftImage,
+    ConveyorRightImage,
+    SpikeImage,
+    CeilingSpikeImage,
+    PoleImage,
+    BallImage,
+    FlagImage,
+    SpringImage,
+    kTileImageCount,
+    NoImage = -1
+};
 
 // In load order.
 constexpr std::array<const char*, kTileImageCount> kTileImageFiles = {
@@ -35,16 +45,26 @@ int imageOf(int code) {
     switch (code) {
         case Block:
         case FakeBlock:
-        case WarpBlock: return BlockImage;
-        case Spike: return SpikeImage;
-        case CeilingSpike: return CeilingSpikeImage;
-        case Ball: return BallImage;
-        case Pole: return PoleImage;
-        case ConveyorLeft: return ConveyorLeftImage;
-        case ConveyorRight: return ConveyorRightImage;
-        case Flag: return FlagImage;
-        case Spring: return SpringImage;
-        default: return NoImage;
+        case WarpBlock:
+            return BlockImage;
+        case Spike:
+            return SpikeImage;
+        case CeilingSpike:
+            return CeilingSpikeImage;
+        case Ball:
+            return BallImage;
+        case Pole:
+            return PoleImage;
+        case ConveyorLeft:
+            return ConveyorLeftImage;
+        case ConveyorRight:
+            return ConveyorRightImage;
+        case Flag:
+            return FlagImage;
+        case Spring:
+            return SpringImage;
+        default:
+            return NoImage;
     }
 }
 

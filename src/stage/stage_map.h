@@ -21,8 +21,8 @@ constexpr int cellIndex(int screen, int row, int column) {
 }
 
 constexpr bool isInsideStage(int screen, int row, int column) {
-    return screen >= 0 && screen < kStageScreens && row >= 0 && row < kStageRows &&
-           column >= 0 && column < kScreenColumns;
+    return screen >= 0 && screen < kStageScreens && row >= 0 && row < kStageRows && column >= 0 &&
+           column < kScreenColumns;
 }
 
 // The live map that play reads and changes.

@@ -26,7 +26,8 @@ struct Options {
 };
 
 int usage(const char* problem) {
-    std::fprintf(stderr, "pyoko-sim: %s\nusage: pyoko-sim [--clock-start MS] [--trace FILE] SCRIPT\n",
+    std::fprintf(stderr,
+                 "pyoko-sim: %s\nusage: pyoko-sim [--clock-start MS] [--trace FILE] SCRIPT\n",
                  problem);
     return kUsageError;
 }

@@ -15,9 +15,8 @@ struct KeyLetter {
 };
 
 constexpr KeyLetter kKeyLetters[] = {
-    {'L', headless::HeldLeft},      {'R', headless::HeldRight},
-    {'J', headless::HeldSpace},     {'B', headless::HeldBackspace},
-    {'E', headless::HeldEscape},
+    {'L', headless::HeldLeft},      {'R', headless::HeldRight},  {'J', headless::HeldSpace},
+    {'B', headless::HeldBackspace}, {'E', headless::HeldEscape},
 };
 
 std::string_view trim(std::string_view text) {

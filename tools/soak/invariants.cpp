@@ -7,6 +7,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "player/contact.h"
+#include "sim/program_start.h"
 #include "stage/layouts.h"
 #include "stage/tile_code.h"
 #include "title/best_times.h"
@@ -155,13 +156,8 @@ void advance(Watch& watch, const Game& game, int clockMs) {
 }  // namespace
 
 void resetGame(std::int64_t clockStart) {
-    headless::reset(clockStart);
+    sim::resetToProgramStart(clockStart);
     headless::setRecordDrawing(false);
-    gameState = Title;
-    currentMap = {};
-    hitScreen = hitRow = hitColumn = 0;
-    lastSelectTime = lastBlinkTime = lastMusicTime = 0;
-    resetBestTimes();
 }
 
 Watch startWatch(const Game& game) {

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "player/contact.h"
 #include "player/player.h"
+#include "sim/program_start.h"
 #include "sim/script.h"
 #include "stage/render.h"
 #include "stage/stage_map.h"
@@ -367,13 +368,8 @@ void keepFrame(Search& search, std::size_t beam, std::vector<Slot>& frontier) {
 }
 
 void resetProcessState(std::int64_t clockStart) {
-    headless::reset(clockStart);
+    sim::resetToProgramStart(clockStart);
     headless::setRecordDrawing(false);
-    gameState = Title;
-    currentMap = {};
-    hitScreen = hitRow = hitColumn = 0;
-    lastSelectTime = lastBlinkTime = lastMusicTime = 0;
-    resetBestTimes();
 }
 
 }  // namespace

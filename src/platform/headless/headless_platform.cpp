@@ -83,12 +83,18 @@ int clearDrawTarget() { return 0; }
 
 int keyState(int scanCode) {
     switch (scanCode) {
-        case KeyEscape: return held(headless::HeldEscape);
-        case KeySpace: return held(headless::HeldSpace);
-        case KeyBackspace: return held(headless::HeldBackspace);
-        case KeyLeft: return held(headless::HeldLeft);
-        case KeyRight: return held(headless::HeldRight);
-        default: return 0;
+        case KeyEscape:
+            return held(headless::HeldEscape);
+        case KeySpace:
+            return held(headless::HeldSpace);
+        case KeyBackspace:
+            return held(headless::HeldBackspace);
+        case KeyLeft:
+            return held(headless::HeldLeft);
+        case KeyRight:
+            return held(headless::HeldRight);
+        default:
+            return 0;
     }
 }
 
