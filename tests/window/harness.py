@@ -1,0 +1,290 @@
+"""What the real-window tests share: a private X server, the real game started
+in a folder of our choosing, real key presses and screenshots read as the
+game's 640x480 picture.
+
+Every game runs in a network namespace of its own (`unshare -n`), because the
+single-instance lock is an abstract Unix socket and tests run side by side.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+from PIL import Image, ImageGrab
+
+EXE = Path(os.environ.get("PYOKO_EXE", "build/pyoko")).resolve()
+ASSETS = Path(os.environ.get("PYOKO_ASSETS", "assets")).resolve()
+ARTIFACTS = Path(os.environ.get("PYOKO_ARTIFACTS", "build/tests/window-artifacts")).resolve()
+
+# 1280x1024 leaves room for a 2x window with a title bar, so the game opens
+# its picture at twice the size: each picture pixel is SCALE screen pixels.
+SCREEN = (1280, 1024)
+SCALE = 2
+TILE = 32
+PLAYER_YELLOW = {(255, 222, 50), (234, 176, 22)}
+
+
+def block_colours():
+    return set(Image.open(ASSETS / "block.bmp").convert("RGB").getdata())
+
+
+class XError(Exception):
+    pass
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def check(condition, message):
+    if not condition:
+        fail(message)
+    print("ok: " + message)
+
+
+def wait_until(predicate, timeout, interval=0.05):
+    """The predicate's first truthy value, or None once `timeout` seconds pass."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            return None
+        time.sleep(interval)
+
+
+def netns_prefix():
+    # Root may make a network namespace outright; anyone else needs a user
+    # namespace to make one in.
+    return ["unshare", "-n"] if os.geteuid() == 0 else ["unshare", "-r", "-n"]
+
+
+class XServer:
+    """A bare Xvfb (no window manager) on whatever display number is free."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "-noreset"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        with os.fdopen(read_end, "rb") as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            fail("Xvfb did not start")
+        self.display = ":" + number.decode()
+
+    def env(self, **extra):
+        env = dict(os.environ)
+        env.pop("WAYLAND_DISPLAY", None)
+        env["DISPLAY"] = self.display
+        env.setdefault("SDL_AUDIODRIVER", "dummy")
+        env.update(extra)
+        return env
+
+    def run(self, *command, check_rc=True):
+        result = subprocess.run(list(command), env=self.env(), capture_output=True, text=True,
+                                timeout=20)
+        if check_rc and result.returncode != 0:
+            raise XError(f"{' '.join(command)}: {result.stderr.strip()}")
+        return result.stdout.strip()
+
+    def screenshot(self):
+        try:
+            return ImageGrab.grab(xdisplay=self.display).convert("RGB")
+        except OSError:
+            with tempfile.NamedTemporaryFile(suffix=".png") as file:
+                self.run("import", "-window", "root", file.name)
+                return Image.open(file.name).convert("RGB")
+
+    def find_window(self, name):
+        """A shown window with this exact title; SDL's short-lived helper windows do not count."""
+        out = self.run("xdotool", "search", "--onlyvisible", "--name", f"^{name}$", check_rc=False)
+        for window in out.split():
+            info = self.run("xwininfo", "-id", window, check_rc=False)
+            if "IsViewable" in info:
+                return window
+        return None
+
+    def stop(self):
+        self.process.terminate()
+        try:
+            self.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+
+
+class Game:
+    """The real game, started from `folder` with `exe`, on `x`'s display."""
+
+    def __init__(self, x, folder, exe=EXE, netns=True, **env):
+        self.x = x
+        self.stderr_path = Path(folder).parent / f"stderr-{os.getpid()}-{id(self)}.txt"
+        self.stderr_file = open(self.stderr_path, "w+")
+        command = (netns_prefix() if netns else []) + [str(exe)]
+        self.started = time.monotonic()
+        self.process = subprocess.Popen(command, cwd=folder, env=x.env(**env),
+                                        stdout=subprocess.DEVNULL, stderr=self.stderr_file)
+        self.window = None
+
+    def stderr(self):
+        self.stderr_file.flush()
+        return self.stderr_path.read_text(errors="replace")
+
+    def wait_for_window(self, timeout=10):
+        """Waits until the window is up and showing something, then gives it the keyboard.
+
+        SDL may replace its first window while it sets up the renderer, so a
+        window counts only once it shows a picture."""
+        def showing():
+            self.window = self.x.find_window("Pyoko")
+            try:
+                return self.window is not None and self.picture().getbbox() is not None
+            except XError:
+                return False
+
+        if not wait_until(showing, timeout):
+            fail(f"no game picture within {timeout} s; stderr: {self.stderr()}")
+        self.focus()
+
+    def focus(self):
+        self.x.run("xdotool", "windowfocus", "--sync", self.window)
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def geometry(self):
+        """Screen position and size of the window's inside."""
+        info = self.x.run("xwininfo", "-id", self.window)
+        values = {}
+        for line in info.splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                int(values["Width"]), int(values["Height"]))
+
+    def picture(self):
+        """The window's contents scaled back down to the game's 640x480 picture.
+
+        On a bare X server nobody grants SDL's full-screen request, so the
+        window stays 1280x960 while SDL draws for the whole 1280x1024 screen:
+        the picture ends up 32 screen pixels higher than the window. Only the
+        upper half of each tile cell is visible in both placements, which is
+        what cell() samples.
+        """
+        if self.window is None:
+            return self.x.screenshot()
+        left, top, width, height = self.geometry()
+        shot = self.x.screenshot().crop((left, top, left + width, top + height))
+        return shot.resize((width // SCALE, height // SCALE), Image.NEAREST)
+
+    def key(self, name, hold=0.1):
+        self.x.run("xdotool", "keydown", name)
+        time.sleep(hold)
+        self.x.run("xdotool", "keyup", name)
+
+    def press(self, *names):
+        for name in names:
+            self.x.run("xdotool", "keydown", name)
+
+    def release(self, *names):
+        for name in names:
+            self.x.run("xdotool", "keyup", name)
+
+    def quit(self, timeout=1.0):
+        """Escape, held briefly; the exit status, or fails when it does not end in time."""
+        started = time.monotonic()
+        self.key("Escape")
+        try:
+            status = self.process.wait(timeout=timeout + 0.1)
+        except subprocess.TimeoutExpired:
+            fail(f"still running {timeout} s after Escape")
+        print(f"ended {time.monotonic() - started:.2f} s after Escape was pressed")
+        return status
+
+    def kill(self):
+        if self.alive():
+            self.process.send_signal(signal.SIGKILL)
+            self.process.wait()
+
+
+def cell(picture, column, row):
+    """The pixels of the upper half of a tile cell (see Game.picture)."""
+    x, y = column * TILE, row * TILE
+    return list(picture.crop((x + 2, y + 1, x + TILE - 2, y + TILE // 2 - 1)).getdata())
+
+
+def share(pixels, colours):
+    return sum(1 for pixel in pixels if pixel in colours) / max(1, len(pixels))
+
+
+def is_block(picture, column, row, colours):
+    return share(cell(picture, column, row), colours) > 0.9
+
+
+def is_empty(picture, column, row):
+    return share(cell(picture, column, row), {(0, 0, 0)}) == 1.0
+
+
+def player_left_edge(picture):
+    """The leftmost column of the chick's yellow, or None when it is not on screen."""
+    xs = [index % picture.width for index, pixel in enumerate(picture.getdata())
+          if pixel in PLAYER_YELLOW]
+    return min(xs) if xs else None
+
+
+class Case:
+    """A temporary folder for one test case, its screenshots kept as artifacts."""
+
+    def __init__(self, name):
+        self.name = name
+        self.folder = Path(tempfile.mkdtemp(prefix=f"pyoko-{name}-"))
+        self.artifacts = ARTIFACTS / name
+        shutil.rmtree(self.artifacts, ignore_errors=True)
+        self.artifacts.mkdir(parents=True, exist_ok=True)
+
+    def play_folder(self, with_assets=True):
+        folder = self.folder / "play"
+        folder.mkdir(exist_ok=True)
+        if with_assets:
+            for asset in ASSETS.iterdir():
+                if asset.suffix in (".png", ".bmp", ".mp3"):
+                    shutil.copy(asset, folder)
+        return folder
+
+    def keep(self, image, label):
+        image.save(self.artifacts / f"{label}.png")
+        return image
+
+    def cleanup(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def run(name, body):
+    """Runs body(case, x, start) with a fresh X server; start(folder, **options)
+    starts a Game there. Whatever happens, every game is killed afterwards."""
+    case = Case(name)
+    x = XServer()
+    games = []
+
+    def start(folder, **options):
+        games.append(Game(x, folder, **options))
+        return games[-1]
+
+    try:
+        body(case, x, start)
+    finally:
+        for game in games:
+            game.kill()
+        x.stop()
+        case.cleanup()
+    print(f"PASS {name}")

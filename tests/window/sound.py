@@ -1,0 +1,82 @@
+"""Sound through SDL's file-writing audio driver: the title music is really
+decoded and heard, the stage start's jump sound takes over the single slot
+(so the music stops), and a machine without any sound device plays silently."""
+
+import array
+import os
+import time
+
+import harness
+from harness import check
+
+RATE, CHANNELS = 44100, 2
+WINDOW_SECONDS = 0.02
+
+
+def samples(path):
+    """The recorded output as floats in [-1, 1], for either sample format the device may use."""
+    data = path.read_bytes()
+    data = data[: len(data) // 4 * 4]
+    as_float = array.array("f", data)
+    if as_float and all(abs(value) <= 1.5 for value in as_float[:: 97]) and any(as_float):
+        return as_float, 4
+    as_int = array.array("h", data)
+    return [value / 32768 for value in as_int], 2
+
+
+def loudness(values, start_s, end_s):
+    """Peak amplitude of each 20 ms window between two times."""
+    per_window = int(RATE * WINDOW_SECONDS) * CHANNELS
+    first, last = int(start_s * RATE) * CHANNELS, int(end_s * RATE) * CHANNELS
+    return [max((abs(v) for v in values[at:at + per_window]), default=0.0)
+            for at in range(first, min(last, len(values)), per_window)]
+
+
+def longest_run(peaks, predicate):
+    best = current = 0
+    for peak in peaks:
+        current = current + 1 if predicate(peak) else 0
+        best = max(best, current)
+    return best * WINDOW_SECONDS
+
+
+def music_then_jump(case, x, start):
+    out = case.folder / "out.raw"
+    game = start(case.play_folder(), SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=str(out))
+    game.wait_for_window()
+    time.sleep(2.0)
+    bytes_at_space = out.stat().st_size
+    game.key("space")
+    time.sleep(3.0)
+    check(game.alive(), "the game runs with the disk audio driver")
+    check(game.quit() == 0, "Escape ends it with status 0")
+
+    values, width = samples(out)
+    space_s = bytes_at_space / (RATE * CHANNELS * width)
+    total_s = len(values) / (RATE * CHANNELS)
+    print(f"{total_s:.2f} s recorded, {width}-byte samples, Space at {space_s:.2f} s")
+    check(space_s > 1.5, "the music had time to play before Space")
+    music = loudness(values, 0.5, space_s - 0.1)
+    check(sum(1 for p in music if p > 0.05) > 0.8 * len(music), "the title music is heard")
+    check(longest_run(music, lambda p: p == 0) < 0.3, "the music does not drop out")
+    after = loudness(values, space_s, total_s)
+    check(longest_run(after, lambda p: p == 0) > 1.5,
+          "after the stage starts the music is cut and the slot goes silent")
+    check(max(after[: int(1 / WINDOW_SECONDS)], default=0) > 0.05, "the jump sound plays at the start")
+
+
+def no_sound_device(case, x, start):
+    game = start(case.play_folder(), SDL_AUDIODRIVER="no-such-driver")
+    game.wait_for_window()
+    picture = case.keep(game.picture(), "no-device-title")
+    check((255, 255, 255) in set(picture.getdata()), "the title page is drawn without a sound device")
+    game.key("space")
+    blocks = harness.block_colours()
+    shown = harness.wait_until(lambda: harness.is_block(game.picture(), 0, 14, blocks), 3)
+    check(shown, "Space starts stage 1 without a sound device")
+    case.keep(game.picture(), "no-device-stage1")
+    check(game.quit() == 0, "Escape ends it with status 0")
+
+
+harness.run("sound", music_then_jump)
+harness.run("sound-no-device", no_sound_device)
