@@ -1,8 +1,12 @@
 // The least an SDL2 frame of the game can cost: a window made as the game
-// makes it, a 640x480 target texture cleared, copied to the window and
-// presented, paced to 60 frames a second. measure_real.sh runs it next to
+// makes it (twice the picture size when the desktop has room, as
+// display.cpp decides), a 640x480 target texture cleared, copied to the
+// window and presented, paced to 60 frames a second. measure_real.sh runs it next to
 // the game as the yardstick. Usage: pyoko_bare_sdl_loop [FRAMES]
 #include <SDL.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,12 +17,32 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr Uint64 kFramesPerSecond = 60;
 
+// Paced as the game paces itself, so that neither loop burns CPU the other
+// does not: sleep to 0.2 ms short of the deadline, yield for the rest.
 void sleepUntil(Uint64 target) {
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     for (Uint64 now = SDL_GetPerformanceCounter(); now < target;
          now = SDL_GetPerformanceCounter()) {
-        const Uint64 leftMs = (target - now) * 1000 / frequency;
-        SDL_Delay(leftMs >= 2 ? static_cast<Uint32>(leftMs - 1) : 0);
+        const Uint64 leftUs = (target - now) * 1000000 / frequency;
+        if (leftUs > 200) {
+            std::this_thread::sleep_for(std::chrono::microseconds(leftUs - 200));
+        } else {
+            std::this_thread::yield();
+        }
+    }
+}
+
+// The same choice as the game's windowed size: without a window manager the
+// window stays at this size, and the copy into it is most of a frame's cost.
+void windowedSize(int& width, int& height) {
+    constexpr int kTitleBar = 64;
+    width = kWidth;
+    height = kHeight;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= 2 * kWidth &&
+        usable.h >= 2 * kHeight + kTitleBar) {
+        width *= 2;
+        height *= 2;
     }
 }
 
@@ -30,8 +54,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bare loop: %s\n", SDL_GetError());
         return 1;
     }
+    int width, height;
+    windowedSize(width, height);
     SDL_Window* window = SDL_CreateWindow(
-        "Pyoko bare loop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+        "Pyoko bare loop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
         SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     SDL_Renderer* renderer =
         window == nullptr ? nullptr : SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);

@@ -34,6 +34,10 @@ void freeImages();
 // font.cpp: one line of text whose character cells are `height` pixels tall;
 // nullptr when the machine has no usable font.
 SDL_Surface* renderText(int height, const char* text, SDL_Color ink);
+// One letter as renderText() draws it inside a line, and the distance to the
+// next letter's picture. False when the letter cannot be set on its own and
+// come out as it would in the line; the caller then renders the whole line.
+bool renderGlyph(int height, Uint32 character, SDL_Color ink, SDL_Surface*& picture, int& advance);
 void closeFonts();
 
 // text.cpp

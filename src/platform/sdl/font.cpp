@@ -102,6 +102,43 @@ SDL_Surface* renderText(int height, const char* text, SDL_Color ink) {
     return strikeAgain(surface, height);
 }
 
+bool renderGlyph(int height, Uint32 character, SDL_Color ink, SDL_Surface*& picture, int& advance) {
+    if (!TTF_WasInit()) return false;
+    TTF_Font* font = fontForHeight(height);
+    if (font == nullptr) return false;
+    int left, right, bottom, top, digit;
+    if (TTF_GlyphMetrics32(font, '0', &left, &right, &bottom, &top, &digit) != 0 ||
+        TTF_GlyphMetrics32(font, character, &left, &right, &bottom, &top, &advance) != 0) {
+        return false;
+    }
+    // In a fixed-pitch face every letter takes one cell (a digit's width) or
+    // two, and its place in a line is the sum of the cells before it. Such
+    // faces carry no pair kerning (IPAGothic has neither a kern nor a GPOS
+    // table), which is what lets a line be set from letters rendered alone.
+    bool fixedPitch = advance > 0 && (advance == digit || advance == 2 * digit);
+    // A letter reaching left of its cell or above the ascent moves the whole
+    // line when it is rendered, so it cannot be placed on its own.
+    if (!fixedPitch || left < 0 || top > TTF_FontAscent(font)) return false;
+    char text[5] = {};
+    if (character < 0x80) {
+        text[0] = static_cast<char>(character);
+    } else if (character < 0x800) {
+        text[0] = static_cast<char>(0xc0 | character >> 6);
+        text[1] = static_cast<char>(0x80 | (character & 0x3f));
+    } else if (character < 0x10000) {
+        text[0] = static_cast<char>(0xe0 | character >> 12);
+        text[1] = static_cast<char>(0x80 | (character >> 6 & 0x3f));
+        text[2] = static_cast<char>(0x80 | (character & 0x3f));
+    } else {
+        text[0] = static_cast<char>(0xf0 | character >> 18);
+        text[1] = static_cast<char>(0x80 | (character >> 12 & 0x3f));
+        text[2] = static_cast<char>(0x80 | (character >> 6 & 0x3f));
+        text[3] = static_cast<char>(0x80 | (character & 0x3f));
+    }
+    picture = renderText(height, text, ink);
+    return picture != nullptr;
+}
+
 void closeFonts() {
     for (auto& [height, font] : fonts) {
         if (font != nullptr) TTF_CloseFont(font);

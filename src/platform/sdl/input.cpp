@@ -1,4 +1,6 @@
 // Keyboard and the first game controller, read as held state each frame.
+// The state is as processMessages() last brought it up to date: one reading
+// for the whole loop pass, and no trip to the display server per key asked.
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
 
@@ -92,13 +94,11 @@ void closeController() {
 int keyState(int scanCode) {
     SDL_Scancode key = sdl::toSdl(scanCode);
     if (sdl::screen.window == nullptr || key == SDL_SCANCODE_UNKNOWN) return 0;
-    SDL_PumpEvents();
     return sdl::isDown(SDL_GetKeyboardState(nullptr), key) ? 1 : 0;
 }
 
 int inputState() {
     if (sdl::screen.window == nullptr) return 0;
-    SDL_PumpEvents();
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
     int state = 0;
     using sdl::isDown;

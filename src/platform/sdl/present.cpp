@@ -2,6 +2,7 @@
 // game is counted in frames, so the pace has to hold on any monitor: vsync is
 // trusted only on a 60 Hz display. Anywhere else the loop sleeps to a
 // deadline that advances by exactly 1/60 s a frame, so it never drifts.
+#include <chrono>
 #include <thread>
 
 #include "platform/platform.h"
@@ -32,15 +33,19 @@ struct Pacing {
 };
 Pacing pacing;
 
+// Sleeps take a tenth of a millisecond longer than asked, sometimes more, so
+// the loop sleeps to this much short of the deadline and yields for the rest:
+// exact to the deadline, yet without a core spinning a millisecond a frame.
+constexpr Uint64 kYieldMicroseconds = 200;
+
 void sleepUntil(Uint64 target) {
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     for (;;) {
         Uint64 now = SDL_GetPerformanceCounter();
         if (now >= target) return;
-        Uint64 leftMs = (target - now) * 1000 / frequency;
-        // SDL_Delay can oversleep a little, so the last millisecond is spent yielding.
-        if (leftMs >= 2) {
-            SDL_Delay(static_cast<Uint32>(leftMs - 1));
+        Uint64 leftUs = (target - now) * 1000000 / frequency;
+        if (leftUs > kYieldMicroseconds) {
+            std::this_thread::sleep_for(std::chrono::microseconds(leftUs - kYieldMicroseconds));
         } else {
             std::this_thread::yield();
         }

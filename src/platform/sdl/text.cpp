@@ -1,7 +1,11 @@
-// Text, rendered once per (size, colour, string) and then drawn from a cache:
-// most strings repeat every frame, so a frame's text costs next to nothing.
+// Text. Letters are rendered once per (size, colour, character) into one
+// shared texture and lines are set from there letter by letter, so the clock
+// and the position readout, which change every frame, cost no rendering and
+// no new texture. A line with a letter that cannot be set on its own is
+// rendered whole once per (size, colour, string) and drawn from a cache.
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
@@ -29,6 +33,148 @@ struct RenderedText {
 std::unordered_map<std::string, RenderedText> cache;
 unsigned long long useCount = 0;
 int fontSize = kDefaultFontSize;
+
+// Large enough for every letter of the title page and the stage at once;
+// when it fills up it is emptied and refilled with what is drawn next.
+constexpr int kAtlasSide = 512;
+
+struct Glyph {
+    SDL_Rect source;  // in the atlas; empty when the letter needs its whole line
+    int advance;
+};
+std::unordered_map<std::uint64_t, Glyph> glyphs;
+SDL_Texture* atlas = nullptr;
+// Letters are packed in rows as tall as the tallest letter placed in them.
+int rowX = 0;
+int rowY = 0;
+int rowHeight = 0;
+
+std::uint64_t glyphKey(int size, Colour colour, Uint32 character) {
+    return std::uint64_t(size) << 45 | std::uint64_t(colour & 0xffffff) << 21 | character;
+}
+
+void emptyAtlas() {
+    glyphs.clear();
+    rowX = rowY = rowHeight = 0;
+}
+
+bool createAtlas() {
+    atlas = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                              kAtlasSide, kAtlasSide);
+    if (atlas == nullptr) return false;
+    SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
+    return true;
+}
+
+// Where a picture of this size goes, or false when the atlas is full.
+bool reserve(int width, int height, SDL_Rect& place) {
+    if (width > kAtlasSide || height > kAtlasSide) return false;
+    if (rowX + width > kAtlasSide) {
+        rowY += rowHeight;
+        rowX = rowHeight = 0;
+    }
+    if (rowY + height > kAtlasSide) return false;
+    place = {rowX, rowY, width, height};
+    rowX += width;
+    rowHeight = std::max(rowHeight, height);
+    return true;
+}
+
+// As SDL_CreateTextureFromSurface would take the picture: a colour key turns
+// into transparency.
+bool upload(SDL_Surface* picture, SDL_Rect& place) {
+    SDL_Surface* converted = picture;
+    if (picture->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        converted = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (converted == nullptr) return false;
+    }
+    bool placed = reserve(converted->w, converted->h, place) &&
+                  SDL_UpdateTexture(atlas, &place, converted->pixels, converted->pitch) == 0;
+    if (converted != picture) SDL_FreeSurface(converted);
+    return placed;
+}
+
+// Null when the atlas has no room left for the letter.
+const Glyph* findGlyph(int size, Colour colour, Uint32 character) {
+    std::uint64_t key = glyphKey(size, colour, character);
+    auto found = glyphs.find(key);
+    if (found != glyphs.end()) return &found->second;
+    SDL_Color ink = {static_cast<Uint8>(colour >> 16), static_cast<Uint8>(colour >> 8),
+                     static_cast<Uint8>(colour), 255};
+    Glyph glyph = {{0, 0, 0, 0}, 0};
+    SDL_Surface* picture = nullptr;
+    if (renderGlyph(size, character, ink, picture, glyph.advance)) {
+        bool placed = upload(picture, glyph.source);
+        SDL_FreeSurface(picture);
+        if (!placed) return nullptr;
+    }
+    return &(glyphs[key] = glyph);
+}
+
+// UTF-8 to characters; false for anything malformed, left to the whole-line
+// renderer to deal with as it always has.
+bool decode(const char* text, std::vector<Uint32>& characters) {
+    characters.clear();
+    const auto* byte = reinterpret_cast<const unsigned char*>(text);
+    while (*byte != 0) {
+        const unsigned lead = *byte++;
+        int following = 0;
+        Uint32 character = lead;
+        if (lead >= 0xf5 || (lead >= 0x80 && lead < 0xc2)) {
+            return false;
+        } else if (lead >= 0xf0) {
+            following = 3;
+            character = lead & 0x07;
+        } else if (lead >= 0xe0) {
+            following = 2;
+            character = lead & 0x0f;
+        } else if (lead >= 0xc2) {
+            following = 1;
+            character = lead & 0x1f;
+        }
+        for (int index = 0; index < following; ++index, ++byte) {
+            if ((*byte & 0xc0) != 0x80) return false;
+            character = character << 6 | (*byte & 0x3f);
+        }
+        bool overlong =
+            (following == 2 && character < 0x800) || (following == 3 && character < 0x10000);
+        bool surrogate = character >= 0xd800 && character < 0xe000;
+        // Control characters do their own thing in a line.
+        if (overlong || surrogate || character > 0x10ffff || character < 0x20) return false;
+        characters.push_back(character);
+    }
+    return true;
+}
+
+// Draws the line letter by letter; false, with nothing drawn, when it has to
+// be rendered whole. Letters only ever add pixels of the one colour, so
+// setting them one at a time covers exactly what the whole line would.
+bool drawGlyphs(int x, int y, const char* text, Colour colour, int& result) {
+    static std::vector<Uint32> characters;
+    static std::vector<Glyph> line;
+    if (!decode(text, characters)) return false;
+    if (atlas == nullptr && !createAtlas()) return false;
+    for (int attempt = 0;; ++attempt) {
+        line.clear();
+        for (Uint32 character : characters) {
+            const Glyph* glyph = findGlyph(fontSize, colour, character);
+            if (glyph == nullptr) break;
+            if (glyph->source.w == 0) return false;
+            line.push_back(*glyph);
+        }
+        if (line.size() == characters.size()) break;
+        // A full atlas starts over; a line that alone fills it is rendered whole.
+        if (attempt > 0) return false;
+        emptyAtlas();
+    }
+    result = 0;
+    for (const Glyph& glyph : line) {
+        SDL_Rect where = {x, y, glyph.source.w, glyph.source.h};
+        if (SDL_RenderCopy(screen.renderer, atlas, &glyph.source, &where) != 0) result = -1;
+        x += glyph.advance;
+    }
+    return true;
+}
 
 std::string cacheKey(int size, Colour colour, const char* text) {
     return std::to_string(size) + ' ' + std::to_string(colour) + ' ' + text;
@@ -66,6 +212,9 @@ RenderedText* render(const std::string& key, const char* text, Colour colour) {
 void freeTextCache() {
     for (auto& [key, entry] : cache) SDL_DestroyTexture(entry.texture);
     cache.clear();
+    if (atlas != nullptr) SDL_DestroyTexture(atlas);
+    atlas = nullptr;
+    emptyAtlas();
     fontSize = kDefaultFontSize;
 }
 
@@ -84,6 +233,8 @@ int drawText(int x, int y, const char* text, Colour colour, Colour /*edgeColour*
     using sdl::cache;
     if (sdl::screen.renderer == nullptr || text == nullptr) return -1;
     if (text[0] == '\0') return 0;
+    int drawn = 0;
+    if (sdl::drawGlyphs(x, y, text, colour, drawn)) return drawn;
     std::string key = sdl::cacheKey(sdl::fontSize, colour, text);
     auto found = cache.find(key);
     sdl::RenderedText* entry =
