@@ -11,6 +11,7 @@
 
 #include "main/game.h"
 #include "platform/headless/headless.h"
+#include "sim/run_script.h"
 #include "sim/script.h"
 #include "sim/trace.h"
 #include "title/best_times.h"
@@ -113,19 +114,9 @@ int main(int argc, char** argv) {
     headless::setRecordDrawing(false);
     Game game{};
     startGame(game);
-    long pass = 0;
-    bool running = true;
-    for (const sim::ScriptStep& step : script.steps) {
-        headless::setHeldKeys(step.keys);
-        for (long repeat = 0; running && repeat < step.passes; ++repeat) {
-            headless::clearRecords();
-            running = runLoopPass(game);
-            if (!running) break;
-            ++pass;
-            if (trace != nullptr) std::fprintf(trace, "%s\n", sim::traceLine(pass, game).c_str());
-        }
-        if (!running) break;
-    }
+    sim::runScript(script.steps, game, [&](long pass) {
+        if (trace != nullptr) std::fprintf(trace, "%s\n", sim::traceLine(pass, game).c_str());
+    });
     endGame();
     if (trace != nullptr && std::fclose(trace) != 0) {
         std::fprintf(stderr, "pyoko-sim: cannot write trace '%s'\n", options.tracePath);

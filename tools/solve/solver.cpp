@@ -11,6 +11,7 @@
 #include "player/contact.h"
 #include "player/player.h"
 #include "sim/program_start.h"
+#include "sim/run_script.h"
 #include "sim/script.h"
 #include "stage/render.h"
 #include "stage/stage_map.h"
@@ -508,16 +509,9 @@ ReplayResult replayScript(const std::string& script, int stage, std::int64_t clo
     resetProcessState(clockStart);
     Game game{};
     startGame(game);
-    long pass = 0;
-    for (const sim::ScriptStep& step : parse.steps) {
-        headless::setHeldKeys(step.keys);
-        for (long repeat = 0; repeat < step.passes; ++repeat) {
-            headless::clearRecords();
-            if (!runLoopPass(game)) break;
-            ++pass;
-            if (replay.clearPass == 0 && game.player.cleared == 1) replay.clearPass = pass;
-        }
-    }
+    sim::runScript(parse.steps, game, [&](long pass) {
+        if (replay.clearPass == 0 && game.player.cleared == 1) replay.clearPass = pass;
+    });
     endGame();
     replay.seconds = bestTimes[stage - 1][0];
     replay.deaths = bestDeaths[stage - 1][0];

@@ -37,7 +37,9 @@ SDL_Surface* renderText(int height, const char* text, SDL_Color ink);
 // One letter as renderText() draws it inside a line, and the distance to the
 // next letter's picture. False when the letter cannot be set on its own and
 // come out as it would in the line; the caller then renders the whole line.
-bool renderGlyph(int height, Uint32 character, SDL_Color ink, SDL_Surface*& picture, int& advance);
+// `letter` is the character's own UTF-8 bytes, NUL-terminated.
+bool renderGlyph(int height, Uint32 character, const char* letter, SDL_Color ink,
+                 SDL_Surface*& picture, int& advance);
 void closeFonts();
 
 // text.cpp

@@ -102,7 +102,8 @@ SDL_Surface* renderText(int height, const char* text, SDL_Color ink) {
     return strikeAgain(surface, height);
 }
 
-bool renderGlyph(int height, Uint32 character, SDL_Color ink, SDL_Surface*& picture, int& advance) {
+bool renderGlyph(int height, Uint32 character, const char* letter, SDL_Color ink,
+                 SDL_Surface*& picture, int& advance) {
     if (!TTF_WasInit()) return false;
     TTF_Font* font = fontForHeight(height);
     if (font == nullptr) return false;
@@ -119,23 +120,7 @@ bool renderGlyph(int height, Uint32 character, SDL_Color ink, SDL_Surface*& pict
     // A letter reaching left of its cell or above the ascent moves the whole
     // line when it is rendered, so it cannot be placed on its own.
     if (!fixedPitch || left < 0 || top > TTF_FontAscent(font)) return false;
-    char text[5] = {};
-    if (character < 0x80) {
-        text[0] = static_cast<char>(character);
-    } else if (character < 0x800) {
-        text[0] = static_cast<char>(0xc0 | character >> 6);
-        text[1] = static_cast<char>(0x80 | (character & 0x3f));
-    } else if (character < 0x10000) {
-        text[0] = static_cast<char>(0xe0 | character >> 12);
-        text[1] = static_cast<char>(0x80 | (character >> 6 & 0x3f));
-        text[2] = static_cast<char>(0x80 | (character & 0x3f));
-    } else {
-        text[0] = static_cast<char>(0xf0 | character >> 18);
-        text[1] = static_cast<char>(0x80 | (character >> 12 & 0x3f));
-        text[2] = static_cast<char>(0x80 | (character >> 6 & 0x3f));
-        text[3] = static_cast<char>(0x80 | (character & 0x3f));
-    }
-    picture = renderText(height, text, ink);
+    picture = renderText(height, letter, ink);
     return picture != nullptr;
 }
 

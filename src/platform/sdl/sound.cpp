@@ -36,10 +36,8 @@ void pauseSound(bool paused) {
     if (!audioOpen) return;
     if (paused) {
         Mix_PauseMusic();
-        Mix_Pause(-1);
     } else {
         Mix_ResumeMusic();
-        Mix_Resume(-1);
     }
 }
 

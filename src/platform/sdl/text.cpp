@@ -94,8 +94,15 @@ bool upload(SDL_Surface* picture, SDL_Rect& place) {
     return placed;
 }
 
+// A character of a line and its own UTF-8 bytes.
+struct Letter {
+    Uint32 character;
+    char bytes[5];
+};
+
 // Null when the atlas has no room left for the letter.
-const Glyph* findGlyph(int size, Colour colour, Uint32 character) {
+const Glyph* findGlyph(int size, Colour colour, const Letter& letter) {
+    const Uint32 character = letter.character;
     std::uint64_t key = glyphKey(size, colour, character);
     auto found = glyphs.find(key);
     if (found != glyphs.end()) return &found->second;
@@ -103,7 +110,7 @@ const Glyph* findGlyph(int size, Colour colour, Uint32 character) {
                      static_cast<Uint8>(colour), 255};
     Glyph glyph = {{0, 0, 0, 0}, 0};
     SDL_Surface* picture = nullptr;
-    if (renderGlyph(size, character, ink, picture, glyph.advance)) {
+    if (renderGlyph(size, character, letter.bytes, ink, picture, glyph.advance)) {
         bool placed = upload(picture, glyph.source);
         SDL_FreeSurface(picture);
         if (!placed) return nullptr;
@@ -113,10 +120,11 @@ const Glyph* findGlyph(int size, Colour colour, Uint32 character) {
 
 // UTF-8 to characters; false for anything malformed, left to the whole-line
 // renderer to deal with as it always has.
-bool decode(const char* text, std::vector<Uint32>& characters) {
-    characters.clear();
+bool decode(const char* text, std::vector<Letter>& letters) {
+    letters.clear();
     const auto* byte = reinterpret_cast<const unsigned char*>(text);
     while (*byte != 0) {
+        const unsigned char* first = byte;
         const unsigned lead = *byte++;
         int following = 0;
         Uint32 character = lead;
@@ -141,7 +149,9 @@ bool decode(const char* text, std::vector<Uint32>& characters) {
         bool surrogate = character >= 0xd800 && character < 0xe000;
         // Control characters do their own thing in a line.
         if (overlong || surrogate || character > 0x10ffff || character < 0x20) return false;
-        characters.push_back(character);
+        Letter letter = {character, {}};
+        std::copy(first, byte, letter.bytes);
+        letters.push_back(letter);
     }
     return true;
 }
@@ -150,19 +160,19 @@ bool decode(const char* text, std::vector<Uint32>& characters) {
 // be rendered whole. Letters only ever add pixels of the one colour, so
 // setting them one at a time covers exactly what the whole line would.
 bool drawGlyphs(int x, int y, const char* text, Colour colour, int& result) {
-    static std::vector<Uint32> characters;
+    static std::vector<Letter> letters;
     static std::vector<Glyph> line;
-    if (!decode(text, characters)) return false;
+    if (!decode(text, letters)) return false;
     if (atlas == nullptr && !createAtlas()) return false;
     for (int attempt = 0;; ++attempt) {
         line.clear();
-        for (Uint32 character : characters) {
-            const Glyph* glyph = findGlyph(fontSize, colour, character);
+        for (const Letter& letter : letters) {
+            const Glyph* glyph = findGlyph(fontSize, colour, letter);
             if (glyph == nullptr) break;
             if (glyph->source.w == 0) return false;
             line.push_back(*glyph);
         }
-        if (line.size() == characters.size()) break;
+        if (line.size() == letters.size()) break;
         // A full atlas starts over; a line that alone fills it is rendered whole.
         if (attempt > 0) return false;
         emptyAtlas();
