@@ -1,0 +1,29 @@
+// Drives the real frame loop through a parsed script of held keys.
+#pragma once
+
+#include <vector>
+
+#include "main/game.h"
+#include "platform/headless/headless.h"
+#include "sim/script.h"
+
+namespace sim {
+
+// Runs every pass of `steps` on `game`, calling afterPass(pass) with the
+// 1-based pass number after each pass that did not leave the loop. Returns
+// false when a pass left the loop (Escape), true when the script ran out.
+template <typename AfterPass>
+bool runScript(const std::vector<ScriptStep>& steps, Game& game, AfterPass afterPass) {
+    long pass = 0;
+    for (const ScriptStep& step : steps) {
+        headless::setHeldKeys(step.keys);
+        for (long repeat = 0; repeat < step.passes; ++repeat) {
+            headless::clearRecords();
+            if (!runLoopPass(game)) return false;
+            afterPass(++pass);
+        }
+    }
+    return true;
+}
+
+}  // namespace sim
