@@ -12,7 +12,7 @@ int startGame(Game& game) {
     game.playFrames = 0;
     game.stageCursor = 0;
     game.elapsedSeconds = 0.0f;
-    game.lastTick = 0.0f;
+    game.lastTick = 0;
     return 0;
 }
 

@@ -14,7 +14,7 @@ struct Game {
     int stageCursor;
     int playFrames;        // play frames since the stage started; 0 on title frames
     float elapsedSeconds;  // the stage clock
-    float lastTick;        // clock reading at the end of the previous play frame
+    int lastTick;          // clock reading at the end of the previous play frame
 };
 
 // Initialises the platform and builds the player. Returns 0, or -1 when the

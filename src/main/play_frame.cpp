@@ -1,3 +1,4 @@
+#include "main/clock.h"
 #include "main/game.h"
 #include "platform/platform.h"
 #include "player/contact.h"
@@ -17,16 +18,20 @@ void startRun(Game& game) {
     player.jumpCount = 2;
     player.deaths = 0;
     startStage(game.stageCursor);
-    game.lastTick = static_cast<float>(platform::clockMs());
+    game.lastTick = platform::clockMs();
     game.elapsedSeconds = 0.0f;
     platform::playSoundFile("jump01.mp3");
 }
 
-// Single precision at every step, as the recorded times have always been.
+// The reading is kept whole, so the clock stays exact whatever the uptime, and
+// the one reading serves as the next frame's start so no millisecond falls
+// between two frames. The sum stays in single precision, as the recorded
+// times have always been.
 void advanceStageClock(Game& game) {
-    const float now = static_cast<float>(platform::clockMs());
-    game.elapsedSeconds += (now - game.lastTick) / 1000.0f;
-    game.lastTick = static_cast<float>(platform::clockMs());
+    const int now = platform::clockMs();
+    const float step = static_cast<float>(clockDifference(now, game.lastTick)) / 1000.0f;
+    game.elapsedSeconds += step;
+    game.lastTick = now;
 }
 
 void drawHeadsUp(const Game& game, platform::Colour white) {

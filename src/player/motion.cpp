@@ -1,3 +1,4 @@
+#include "main/clock.h"
 #include "platform/platform.h"
 #include "player/player.h"
 #include "stage/stage_map.h"
@@ -21,9 +22,12 @@ void walk(Player& player, int input) {
 }
 
 // No edge detection: a held key jumps again once the repeat time has passed.
+// A lastJumpTime of 0 stands for no jump since the last landing; read as a
+// clock reading it would hold back a jump for the first 200 ms after every
+// wrap of the clock.
 void jump(Player& player, int input) {
     if (player.jumpCount == kMaxJumps || !(input & platform::InputJump)) return;
-    if (platform::clockMs() - player.lastJumpTime < kJumpRepeatMs) return;
+    if (player.lastJumpTime != 0 && millisecondsSince(player.lastJumpTime) < kJumpRepeatMs) return;
     platform::playSoundFile("jump01.mp3");
     player.lastJumpTime = platform::clockMs();
     player.jumpCount += 1;

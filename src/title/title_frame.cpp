@@ -1,5 +1,6 @@
 #include "title/title_frame.h"
 
+#include "main/clock.h"
 #include "platform/platform.h"
 #include "title/best_times.h"
 
@@ -17,7 +18,8 @@ constexpr int kStageChoices = 3;
 
 void keepMusicPlaying() {
     const int now = platform::clockMs();
-    if (now - lastMusicTime > kMusicLengthMs || platform::keyState(platform::KeyBackspace)) {
+    if (clockDifference(now, lastMusicTime) > kMusicLengthMs ||
+        platform::keyState(platform::KeyBackspace)) {
         lastMusicTime = now;
         platform::playSoundFile("op.mp3");
     }
@@ -26,19 +28,19 @@ void keepMusicPlaying() {
 // Both arrows share one timer, so holding both steps once, to the right.
 void moveStageCursor(int& stageCursor) {
     if (platform::keyState(platform::KeyRight) &&
-        platform::clockMs() - lastSelectTime > kSelectRepeatMs) {
+        millisecondsSince(lastSelectTime) > kSelectRepeatMs) {
         lastSelectTime = platform::clockMs();
         stageCursor = (stageCursor + 1) % kStageChoices;
     }
     if (platform::keyState(platform::KeyLeft) &&
-        platform::clockMs() - lastSelectTime > kSelectRepeatMs) {
+        millisecondsSince(lastSelectTime) > kSelectRepeatMs) {
         lastSelectTime = platform::clockMs();
         stageCursor = (stageCursor + kStageChoices - 1) % kStageChoices;
     }
 }
 
 void drawBlinkingPrompt(platform::Colour white) {
-    const int sinceBlink = platform::clockMs() - lastBlinkTime;
+    const int sinceBlink = millisecondsSince(lastBlinkTime);
     if (sinceBlink < kPromptShownMs) {
         platform::setFontSize(40);
         platform::drawText(100, 400, "Startでゲームスタート", white, 0);
