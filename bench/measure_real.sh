@@ -56,14 +56,14 @@ steady_cpu() {
 
 window=$((seconds - 3))
 
-# The game allows one instance per user through an abstract socket; in a
-# network namespace of its own it cannot meet a game already running.
-isolate=()
-if unshare -n true 2>/dev/null; then isolate=(unshare -n); fi
+# The game allows one instance per user through a lock file in
+# XDG_RUNTIME_DIR; with a private one it cannot meet a game already running.
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # The game.
 cd "$build"
-launch '^Pyoko$' "$work/game.time" "${isolate[@]}" ./pyoko
+launch '^Pyoko$' "$work/game.time" ./pyoko
 game_start=$mapped
 game_pid=$pid
 game_wrapper=$wrapper_pid

@@ -21,9 +21,11 @@ def no_display(case, x, start):
     for label, extra in (("no XDG_RUNTIME_DIR", {}), ("with XDG_RUNTIME_DIR", {"XDG_RUNTIME_DIR": str(runtime)})):
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER")}
+        # Without XDG_RUNTIME_DIR the lock goes under $HOME/.cache: a private one here.
+        env["HOME"] = str(case.folder)
         env.update(extra)
         started = time.monotonic()
-        result = subprocess.run(harness.netns_prefix() + [str(harness.EXE)], cwd=folder, env=env,
+        result = subprocess.run([str(harness.EXE)], cwd=folder, env=env,
                                 capture_output=True, text=True, timeout=10)
         took = time.monotonic() - started
         lines = result.stderr.strip().splitlines()
@@ -36,7 +38,7 @@ def no_display(case, x, start):
 def second_instance(case, x, start):
     folder = case.play_folder()
     flag = case.folder / "start-second"
-    # Both copies must share a network namespace, the lock's home.
+    # Both copies share one XDG_RUNTIME_DIR, the lock's home.
     script = f'''
         "$0" 2>first.err & first=$!
         echo $first >first.pid
@@ -47,9 +49,8 @@ def second_instance(case, x, start):
         wait $first
         echo $? >first.status
     '''
-    env = x.env()
-    shell = subprocess.Popen(harness.netns_prefix() + ["bash", "-c", script, str(harness.EXE)],
-                             cwd=folder, env=env)
+    env = x.env(XDG_RUNTIME_DIR=harness.private_runtime_dir())
+    shell = subprocess.Popen(["bash", "-c", script, str(harness.EXE)], cwd=folder, env=env)
     first = harness.Game.__new__(harness.Game)  # the first copy, driven through its window
     first.x, first.window, first.process = x, None, shell
     first.stderr = lambda: (folder / "first.err").read_text()

@@ -2,8 +2,8 @@
 in a folder of our choosing, real key presses and screenshots read as the
 game's 640x480 picture.
 
-Every game runs in a network namespace of its own (`unshare -n`), because the
-single-instance lock is an abstract Unix socket and tests run side by side.
+Every game gets an XDG_RUNTIME_DIR of its own, the home of the single-instance
+lock, because tests run side by side.
 """
 
 import os
@@ -60,10 +60,9 @@ def wait_until(predicate, timeout, interval=0.05):
         time.sleep(interval)
 
 
-def netns_prefix():
-    # Root may make a network namespace outright; anyone else needs a user
-    # namespace to make one in.
-    return ["unshare", "-n"] if os.geteuid() == 0 else ["unshare", "-r", "-n"]
+def private_runtime_dir():
+    """A fresh folder only this user can enter, as a session's XDG_RUNTIME_DIR is."""
+    return tempfile.mkdtemp(prefix="pyoko-runtime-")
 
 
 class XServer:
@@ -126,13 +125,14 @@ class XServer:
 class Game:
     """The real game, started from `folder` with `exe`, on `x`'s display."""
 
-    def __init__(self, x, folder, exe=EXE, netns=True, **env):
+    def __init__(self, x, folder, exe=EXE, **env):
         self.x = x
         self.stderr_path = Path(folder).parent / f"stderr-{os.getpid()}-{id(self)}.txt"
         self.stderr_file = open(self.stderr_path, "w+")
-        command = (netns_prefix() if netns else []) + [str(exe)]
+        env.setdefault("XDG_RUNTIME_DIR", private_runtime_dir())
+        self.runtime_dir = env["XDG_RUNTIME_DIR"]
         self.started = time.monotonic()
-        self.process = subprocess.Popen(command, cwd=folder, env=x.env(**env),
+        self.process = subprocess.Popen([str(exe)], cwd=folder, env=x.env(**env),
                                         stdout=subprocess.DEVNULL, stderr=self.stderr_file)
         self.window = None
 
@@ -215,6 +215,7 @@ class Game:
         if self.alive():
             self.process.send_signal(signal.SIGKILL)
             self.process.wait()
+        shutil.rmtree(self.runtime_dir, ignore_errors=True)
 
 
 def cell(picture, column, row):

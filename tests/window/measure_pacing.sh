@@ -17,13 +17,13 @@ Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 read -r -u "$fd" display
-netns=(unshare -n)
-[[ $(id -u) -eq 0 ]] || netns=(unshare -r -n)
+# A private XDG_RUNTIME_DIR, so the one-instance lock cannot meet another game.
+mkdir -m 700 "$work/runtime"
 
 # One second of warm-up beyond the frames measured, then Escape.
 cd "$root/assets"
 DISPLAY=:$display SDL_AUDIODRIVER=dummy PYOKO_PRESENT_LOG=$work/presents LD_PRELOAD=$probe \
-  "${netns[@]}" "$build/pyoko" 2>/dev/null &
+  XDG_RUNTIME_DIR=$work/runtime "$build/pyoko" 2>/dev/null &
 game=$!
 sleep "$(awk -v f="$frames" 'BEGIN { print f / 60 + 3 }')"
 DISPLAY=:$display xdotool search --onlyvisible --name '^Pyoko$' windowfocus --sync keydown Escape sleep 0.1 keyup Escape
