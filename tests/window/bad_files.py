@@ -9,6 +9,7 @@ import struct
 import sys
 import time
 import zlib
+from pathlib import Path
 
 from PIL import Image
 
@@ -52,7 +53,14 @@ def truncate(folder, names):
     rewrite(folder, names, first_half)
 
 
-# name: (prepare(folder), blocks drawn, spike drawn, chick drawn, silent)
+def stray_files(folder):
+    """Zero-byte copies of two images in the working folder, good ones installed."""
+    rewrite(folder, ["player.png", "block.bmp"], lambda n: b"")
+
+
+# name: (prepare(folder), blocks drawn, spike drawn, chick drawn, silent). The
+# game runs without any installed copy to fall back on, except in the
+# stray-files case, where the build tree's assets stand in for the installed ones.
 CASES = {
     "zero-bytes": (lambda f: rewrite(f, IMAGES + SOUNDS, lambda n: b""), False, False, False, True),
     "truncated": (lambda f: truncate(f, IMAGES + SOUNDS), False, False, False, None),
@@ -63,22 +71,49 @@ CASES = {
     "huge-image": (lambda f: rewrite(f, ["block.bmp", "player.png"], lambda n, png=huge_png(): png),
                    False, True, False, False),
     "no-assets": (None, False, False, False, True),
+    "stray-files": (stray_files, True, True, True, False),
+}
+# The files each case's stderr must name, each on one line of its own.
+REPORTED = {
+    "zero-bytes": IMAGES + ["jump01.mp3", "op.mp3"],
+    "truncated": [],  # what a decoder makes of half a file varies; checked only for repeats
+    "other-format": IMAGES + ["jump01.mp3", "op.mp3"],
+    "huge-image": ["block.bmp", "player.png"],
+    "no-assets": IMAGES + ["jump01.mp3", "op.mp3"],
+    "stray-files": ["player.png", "block.bmp"],
 }
 
 
 def prepare(case, setup):
     """The folder to start from and the executable to start."""
+    if setup is stray_files:
+        folder = case.play_folder()
+        setup(folder)
+        return folder, harness.EXE
+    # The game alone: no assets beside it and none installed.
+    lone = case.folder / "lone" / "bin"
+    lone.mkdir(parents=True)
+    shutil.copy(harness.EXE, lone / "pyoko")
     if setup is None:
-        # The game alone: no assets beside it, none installed, none in the working folder.
-        lone = case.folder / "lone" / "bin"
-        lone.mkdir(parents=True)
-        shutil.copy(harness.EXE, lone / "pyoko")
         folder = case.folder / "empty"
         folder.mkdir()
-        return folder, lone / "pyoko"
-    folder = case.play_folder()
-    setup(folder)
-    return folder, harness.EXE
+    else:
+        folder = case.play_folder()
+        setup(folder)
+    return folder, lone / "pyoko"
+
+
+def check_reports(name, stderr):
+    """One line per unusable file, naming it; never the same file twice."""
+    lines = [line for line in stderr.splitlines() if line.startswith("pyoko: ")]
+    print("stderr:", lines)
+    named = [line.split(": ")[1] for line in lines]
+    check(len(named) == len(set(named)), "no file is reported twice")
+    for file in REPORTED[name]:
+        check(any(Path(path).name == file for path in named), f"{file} is reported on stderr")
+    if name == "stray-files":
+        check(all(Path(path).parent == Path(".") for path in named),
+              "only the working folder's broken copies are reported")
 
 
 def run_case(name):
@@ -115,7 +150,7 @@ def run_case(name):
         if silent is not None:
             heard = any(out.read_bytes())
             check(heard != silent, "nothing is heard" if silent else "sound is heard")
-        print("stderr starts:", game.stderr().strip().splitlines()[:3])
+        check_reports(name, game.stderr())
 
     harness.run(f"bad-files-{name}", body)
 

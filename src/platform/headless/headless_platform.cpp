@@ -116,14 +116,16 @@ int waitMs(int ms) {
     return 0;
 }
 
-// An image "loads" when its file exists and is not empty; pixels are never
-// decoded, so the handle only names the file.
+// An image "loads" when one of its candidate files is not empty; pixels are
+// never decoded, so the handle only names the file.
 int loadImage(const char* fileName) {
-    const std::string path = findAsset(fileName);
-    std::error_code error;
-    if (path.empty() || std::filesystem::file_size(path, error) == 0 || error) return -1;
-    state.imageFiles.push_back(fileName);
-    return static_cast<int>(state.imageFiles.size()) - 1;
+    for (const std::string& path : assetCandidates(fileName)) {
+        std::error_code error;
+        if (std::filesystem::file_size(path, error) == 0 || error) continue;
+        state.imageFiles.push_back(fileName);
+        return static_cast<int>(state.imageFiles.size()) - 1;
+    }
+    return -1;
 }
 
 int drawImage(int x, int y, int handle, bool /*transparent*/) {

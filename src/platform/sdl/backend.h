@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 namespace platform::sdl {
 
 struct Screen {
@@ -18,6 +20,11 @@ extern Screen screen;
 // display.cpp
 void toggleFullscreen();
 
+// events.cpp: true once a quit has been asked for (SIGTERM, the window
+// closed), looking at the pending events without taking them. Waits end
+// early on it, so a quit during a pause is not kept waiting.
+bool quitArrived();
+
 // present.cpp: picks vsync or a timed sleep for the window's current display.
 void choosePacing();
 
@@ -27,6 +34,12 @@ void forgetTaps();
 void noteKeyPressed(SDL_Scancode key);
 void handleControllerEvent(const SDL_Event& event);
 void closeController();
+
+// report.cpp: a file the game cannot use is told on stderr once, with the
+// reason, never on screen; the game plays on without it.
+void reportUnusable(const std::string& file, const std::string& reason);
+// A name found nowhere it is looked for.
+void reportMissing(const char* fileName);
 
 // images.cpp
 void freeImages();

@@ -16,14 +16,18 @@ int clockMs() {
 }
 
 // Events are pumped meanwhile so the desktop does not think the game hung;
-// they stay queued for processMessages().
+// they stay queued for processMessages(). A quit ends the wait at once: the
+// next present then ends the loop.
 int waitMs(int ms) {
     constexpr int kPumpIntervalMs = 10;
     if (ms <= 0) return 0;
     Uint64 frequency = SDL_GetPerformanceFrequency();
     Uint64 end = SDL_GetPerformanceCounter() + static_cast<Uint64>(ms) * frequency / 1000;
     for (;;) {
-        if (sdl::screen.window != nullptr) SDL_PumpEvents();
+        if (sdl::screen.window != nullptr) {
+            SDL_PumpEvents();
+            if (sdl::quitArrived()) return 0;
+        }
         Uint64 now = SDL_GetPerformanceCounter();
         if (now >= end) return 0;
         Uint64 leftMs = ((end - now) * 1000 + frequency - 1) / frequency;

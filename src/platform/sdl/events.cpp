@@ -79,6 +79,21 @@ void handleEvent(const SDL_Event& event) {
 bool inactive() { return !screen.quitRequested && (activity.focusLost || activity.minimised); }
 
 }  // namespace
+
+bool quitArrived() {
+    if (screen.quitRequested) return true;
+    constexpr int kPeekLimit = 64;
+    SDL_Event events[kPeekLimit];
+    bool quit = SDL_PeepEvents(events, kPeekLimit, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
+    int count = SDL_PeepEvents(events, kPeekLimit, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int index = 0; index < count; ++index) {
+        quit = quit || (events[index].window.event == SDL_WINDOWEVENT_CLOSE &&
+                        events[index].window.windowID == SDL_GetWindowID(screen.window));
+    }
+    if (quit) requestQuit();
+    return quit;
+}
+
 }  // namespace sdl
 
 int processMessages() {

@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -63,11 +64,17 @@ TTF_Font* openFont(int height) {
 }
 
 TTF_Font* fontForHeight(int height) {
-    if (!face.searched) searchFace();
+    if (!face.searched) {
+        searchFace();
+        if (face.file.empty()) {
+            std::fprintf(stderr, "pyoko: no font found through fontconfig; text is not drawn\n");
+        }
+    }
     if (face.file.empty()) return nullptr;
     auto found = fonts.find(height);
     if (found != fonts.end()) return found->second;
     TTF_Font* font = openFont(height);
+    if (font == nullptr) reportUnusable(face.file, TTF_GetError());
     // A failure is remembered too, so a broken font file is not reread every frame.
     fonts.emplace(height, font);
     return font;

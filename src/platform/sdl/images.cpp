@@ -2,8 +2,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,9 +23,9 @@ namespace {
 constexpr int kMaxImageSide = 4096;
 
 struct Image {
-    SDL_Texture* texture;
-    int width;
-    int height;
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
 };
 std::vector<Image> images;
 
@@ -37,19 +39,24 @@ int littleEndian32(const unsigned char* bytes) {
 }
 
 // The decoder for the file's format ("PNG" or "BMP") when its header promises
-// a picture of a sane size, else nullptr. Checked before decoding anything.
-const char* vetHeader(const std::string& path, int maxSide) {
+// a picture of a sane size, else nullptr and why. Checked before decoding
+// anything.
+const char* vetHeader(const std::string& path, int maxSide, std::string& reason) {
     unsigned char header[26] = {};
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return nullptr;
+    if (file == nullptr) {
+        reason = std::strerror(errno);
+        return nullptr;
+    }
     size_t length = std::fread(header, 1, sizeof header, file);
     std::fclose(file);
-    if (length < sizeof header) return nullptr;
     long long width = 0, height = 0;
     const char* type = nullptr;
     static const unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (std::equal(kPngSignature, kPngSignature + 8, header) &&
-        std::string_view(reinterpret_cast<char*>(header + 12), 4) == "IHDR") {
+    if (length < sizeof header) {
+        // too short for either header
+    } else if (std::equal(kPngSignature, kPngSignature + 8, header) &&
+               std::string_view(reinterpret_cast<char*>(header + 12), 4) == "IHDR") {
         type = "PNG";
         width = bigEndian32(header + 16);
         height = bigEndian32(header + 20);
@@ -63,7 +70,15 @@ const char* vetHeader(const std::string& path, int maxSide) {
             height = std::llabs(littleEndian32(header + 22));  // negative: stored top-down
         }
     }
-    if (width <= 0 || height <= 0 || width > maxSide || height > maxSide) return nullptr;
+    if (type == nullptr) {
+        reason = length == 0 ? "the file is empty" : "not a PNG or BMP picture";
+        return nullptr;
+    }
+    if (width <= 0 || height <= 0 || width > maxSide || height > maxSide) {
+        reason = "a picture of " + std::to_string(width) + "x" + std::to_string(height) +
+                 " pixels; the game takes up to " + std::to_string(maxSide) + " a side";
+        return nullptr;
+    }
     return type;
 }
 
@@ -94,6 +109,27 @@ bool hasOwnTransparency(const char* type, SDL_Surface* surface) {
            (surface->format->Amask != 0 || SDL_HasColorKey(surface));
 }
 
+// The picture as a texture, or a null texture and why not.
+Image loadImageFile(const std::string& path, std::string& reason) {
+    const char* type = vetHeader(path, maxTextureSide(), reason);
+    if (type == nullptr) return {};
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (file == nullptr) {
+        reason = SDL_GetError();
+        return {};
+    }
+    SDL_Surface* surface = IMG_LoadTyped_RW(file, 1, type);
+    if (surface != nullptr && !hasOwnTransparency(type, surface)) surface = keyOutBlack(surface);
+    if (surface == nullptr) {
+        reason = IMG_GetError();
+        return {};
+    }
+    Image image = {SDL_CreateTextureFromSurface(screen.renderer, surface), surface->w, surface->h};
+    SDL_FreeSurface(surface);
+    if (image.texture == nullptr) reason = SDL_GetError();
+    return image;
+}
+
 }  // namespace
 
 void freeImages() {
@@ -104,24 +140,20 @@ void freeImages() {
 }  // namespace sdl
 
 int loadImage(const char* fileName) {
-    using sdl::screen;
-    if (screen.renderer == nullptr) return -1;
-    std::string path = findAsset(fileName);
-    if (path.empty()) return -1;
-    const char* type = sdl::vetHeader(path, sdl::maxTextureSide());
-    if (type == nullptr) return -1;
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-    if (file == nullptr) return -1;
-    SDL_Surface* surface = IMG_LoadTyped_RW(file, 1, type);
-    if (surface == nullptr) return -1;
-    if (!sdl::hasOwnTransparency(type, surface)) surface = sdl::keyOutBlack(surface);
-    if (surface == nullptr) return -1;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(screen.renderer, surface);
-    int width = surface->w, height = surface->h;
-    SDL_FreeSurface(surface);
-    if (texture == nullptr) return -1;
-    sdl::images.push_back({texture, width, height});
-    return static_cast<int>(sdl::images.size()) - 1;
+    if (sdl::screen.renderer == nullptr) return -1;
+    std::vector<std::string> candidates = assetCandidates(fileName);
+    if (candidates.empty()) sdl::reportMissing(fileName);
+    for (const std::string& path : candidates) {
+        std::string reason;
+        sdl::Image image = sdl::loadImageFile(path, reason);
+        if (image.texture == nullptr) {
+            sdl::reportUnusable(path, reason);
+            continue;
+        }
+        sdl::images.push_back(image);
+        return static_cast<int>(sdl::images.size()) - 1;
+    }
+    return -1;
 }
 
 int drawImage(int x, int y, int handle, bool transparent) {

@@ -2,7 +2,9 @@
 // starts at once instead of being decoded whole before it plays.
 #include <SDL_mixer.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/asset_path.h"
 #include "platform/platform.h"
@@ -26,10 +28,14 @@ void stopSound() {
 }  // namespace
 
 void openAudio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "pyoko: playing without sound: %s\n", SDL_GetError());
+        return;
+    }
     Mix_Init(MIX_INIT_MP3);
     mixerStarted = true;
     audioOpen = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) == 0;
+    if (!audioOpen) std::fprintf(stderr, "pyoko: playing without sound: %s\n", Mix_GetError());
 }
 
 void pauseSound(bool paused) {
@@ -54,16 +60,16 @@ int playSoundFile(const char* fileName) {
     if (!sdl::audioOpen) return -1;
     // The slot is emptied even when the new file turns out to be unplayable.
     sdl::stopSound();
-    std::string path = findAsset(fileName);
-    if (path.empty()) return -1;
-    sdl::playing = Mix_LoadMUS(path.c_str());
-    if (sdl::playing == nullptr) return -1;
-    // Once through, no looping.
-    if (Mix_PlayMusic(sdl::playing, 1) != 0) {
+    std::vector<std::string> candidates = assetCandidates(fileName);
+    if (candidates.empty()) sdl::reportMissing(fileName);
+    for (const std::string& path : candidates) {
+        sdl::playing = Mix_LoadMUS(path.c_str());
+        // Once through, no looping.
+        if (sdl::playing != nullptr && Mix_PlayMusic(sdl::playing, 1) == 0) return 0;
+        sdl::reportUnusable(path, Mix_GetError());
         sdl::stopSound();
-        return -1;
     }
-    return 0;
+    return -1;
 }
 
 }  // namespace platform
