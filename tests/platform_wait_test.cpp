@@ -1,0 +1,89 @@
+// The real SDL backend, in-process on SDL's offscreen video driver: a quit
+// that arrives during one of the game's pauses ends the pause at once, and
+// the next present reports the window gone so the loop ends.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "platform/platform.h"
+
+namespace {
+
+struct QuitCase {
+    const char* name;
+    std::function<void()> send;
+};
+
+void pushWindowClose() {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_CLOSE;
+    event.window.windowID = SDL_GetWindowID(SDL_GetWindowFromID(1));
+    SDL_PushEvent(&event);
+}
+
+void pushQuit() {
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+}
+
+class PlatformWait : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        runtime =
+            std::filesystem::temp_directory_path() / ("pyoko-wait-" + std::to_string(getpid()));
+        std::filesystem::create_directories(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
+    void TearDown() override { std::filesystem::remove_all(runtime); }
+    std::filesystem::path runtime;
+};
+
+TEST_F(PlatformWait, AQuitDuringAPauseEndsItAndTheLoop) {
+    const QuitCase cases[] = {
+        {"SIGTERM", [] { std::raise(SIGTERM); }},
+        {"window closed", pushWindowClose},
+        {"quit event", pushQuit},
+    };
+    for (const QuitCase& quit : cases) {
+        SCOPED_TRACE(quit.name);
+        ASSERT_EQ(platform::initialise(), 0);
+        ASSERT_EQ(platform::present(), 0);
+        ASSERT_EQ(platform::processMessages(), 0);
+        std::thread sender([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            quit.send();
+        });
+        const auto started = std::chrono::steady_clock::now();
+        platform::waitMs(5000);
+        const auto waited = std::chrono::steady_clock::now() - started;
+        sender.join();
+        // Far short of the five seconds asked for: the pause ended on the quit.
+        EXPECT_LT(waited, std::chrono::milliseconds(2500));
+        EXPECT_NE(platform::present(), 0);
+        EXPECT_EQ(platform::processMessages(), -1);
+        platform::shutdown();
+    }
+}
+
+TEST_F(PlatformWait, WithoutAQuitAPauseLastsItsTime) {
+    ASSERT_EQ(platform::initialise(), 0);
+    const auto started = std::chrono::steady_clock::now();
+    platform::waitMs(300);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(300));
+    EXPECT_EQ(platform::present(), 0);
+    EXPECT_EQ(platform::processMessages(), 0);
+    platform::shutdown();
+}
+
+}  // namespace
