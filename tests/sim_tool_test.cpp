@@ -1,6 +1,7 @@
 // pyoko-sim run as a separate program, the way scripts and CI use it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@ struct SimRun {
     std::string out;
     std::string err;
     std::vector<std::vector<std::string>> trace;  // rows of fields, header first
+    std::string traceText;
 };
 
 std::string readText(const fs::path& path) {
@@ -58,7 +60,8 @@ protected:
         SimRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
                    readText(folder / "out"),
                    readText(folder / "err"),
-                   {}};
+                   {},
+                   readText(trace)};
         std::ifstream traceFile(trace);
         for (std::string line; std::getline(traceFile, line);) run.trace.push_back(splitCsv(line));
         return run;
@@ -80,7 +83,8 @@ enum Column {
     Cleared,
     Elapsed,
     Map,
-    Sounds
+    Sounds,
+    Draws
 };
 
 TEST_F(SimToolTest, AScriptErrorNamesItsLineAndRunsNothing) {
@@ -162,6 +166,49 @@ TEST_F(SimToolTest, AStageStartKeepsTheVelocityOfAnAbandonedRun) {
     EXPECT_EQ(run.trace[30][State], "0");
     EXPECT_EQ(run.trace[32][Y], "89.0");
     EXPECT_EQ(run.trace[32][Sounds], "jump01.mp3");
+}
+
+// The draws column: zlib's CRC-32 of the pass's draw records, which
+// --draws-dump prints; every other byte of the trace stays as without it.
+TEST_F(SimToolTest, DrawsAddsTheCrcOfEachPassRecordsAsTheLastColumn) {
+    const std::string script = "1 J\n5 R\n";
+    const SimRun plain = sim(script);
+    const SimRun drawn = sim(script, "--draws --draws-dump 2");
+    ASSERT_EQ(drawn.exitStatus, 0) << drawn.err;
+    ASSERT_EQ(drawn.trace.size(), 1u + 6u);
+    EXPECT_EQ(drawn.trace[0].size(), 14u);
+    EXPECT_EQ(drawn.trace[0][Draws], "draws");
+
+    const std::string firstPlayPass = drawn.err;
+    EXPECT_EQ(firstPlayPass.rfind("text 0 32 16 x=0, y=3, t=0\nimage 0 0 block.bmp\n", 0), 0u)
+        << firstPlayPass;
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "%08lx",
+                  crc32(0, reinterpret_cast<const Bytef*>(firstPlayPass.data()),
+                        static_cast<uInt>(firstPlayPass.size())));
+    EXPECT_EQ(drawn.trace[2][Draws], crc);
+
+    std::string withoutDraws;
+    for (std::size_t row = 0; row < drawn.trace.size(); ++row) {
+        ASSERT_EQ(drawn.trace[row].size(), 14u) << "row " << row;
+        const std::string& draws = drawn.trace[row][Draws];
+        if (row > 0) {
+            EXPECT_EQ(draws.size(), 8u) << "row " << row;
+            EXPECT_EQ(draws.find_first_not_of("0123456789abcdef"), std::string::npos) << draws;
+        }
+    }
+    std::istringstream lines(drawn.traceText);
+    for (std::string line; std::getline(lines, line);) {
+        withoutDraws += line.substr(0, line.rfind(',')) + '\n';
+    }
+    EXPECT_EQ(withoutDraws, plain.traceText);
+    EXPECT_EQ(plain.trace[0].size(), 13u);
+}
+
+TEST_F(SimToolTest, DrawsDumpNeedsAPassNumber) {
+    for (const char* options : {"--draws-dump 0", "--draws-dump x", "--draws-dump -1"}) {
+        EXPECT_EQ(sim("1 -\n", options).exitStatus, 2) << options;
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "main/game.h"
 #include "platform/headless/headless.h"
+#include "sim/draw_records.h"
 #include "sim/run_script.h"
 #include "sim/script.h"
 #include "sim/trace.h"
@@ -24,11 +25,14 @@ struct Options {
     std::int64_t clockStart = headless::kDefaultClockStart;
     const char* tracePath = nullptr;
     const char* scriptPath = nullptr;
+    bool draws = false;
+    long drawsDumpPass = 0;  // 0: none
 };
 
 int usage(const char* problem) {
     std::fprintf(stderr,
-                 "pyoko-sim: %s\nusage: pyoko-sim [--clock-start MS] [--trace FILE] SCRIPT\n",
+                 "pyoko-sim: %s\nusage: pyoko-sim [--clock-start MS] [--trace FILE] [--draws] "
+                 "[--draws-dump PASS] SCRIPT\n",
                  problem);
     return kUsageError;
 }
@@ -42,6 +46,13 @@ bool parseClockStart(const char* text, std::int64_t& clockStart) {
     return true;
 }
 
+bool parsePass(const char* text, long& pass) {
+    if (*text == '\0' || std::strspn(text, "0123456789") != std::strlen(text)) return false;
+    errno = 0;
+    pass = std::strtol(text, nullptr, 10);
+    return errno == 0 && pass >= 1;
+}
+
 // Empty string on success, else what is wrong.
 std::string parseOptions(int argc, char** argv, Options& options) {
     for (int index = 1; index < argc; ++index) {
@@ -53,6 +64,13 @@ std::string parseOptions(int argc, char** argv, Options& options) {
                 options.tracePath = value;
             } else if (!parseClockStart(value, options.clockStart)) {
                 return "--clock-start must be a whole number from 0 to 2147483647";
+            }
+        } else if (argument == "--draws") {
+            options.draws = true;
+        } else if (argument == "--draws-dump") {
+            if (index + 1 >= argc) return argument + " needs a value";
+            if (!parsePass(argv[++index], options.drawsDumpPass)) {
+                return "--draws-dump must be a pass number from 1";
             }
         } else if (options.scriptPath == nullptr && argument[0] != '-') {
             options.scriptPath = argv[index];
@@ -107,15 +125,19 @@ int main(int argc, char** argv) {
                          std::strerror(errno));
             return kUsageError;
         }
-        std::fprintf(trace, "%s\n", sim::kTraceHeader);
+        std::fprintf(trace, "%s\n", sim::traceHeader(options.draws).c_str());
     }
 
     headless::reset(options.clockStart);
-    headless::setRecordDrawing(false);
+    // Recording every draw call costs time, so only when the picture is asked for.
+    headless::setRecordDrawing(options.draws || options.drawsDumpPass != 0);
     Game game{};
     startGame(game);
     sim::runScript(script.steps, game, [&](long pass) {
-        if (trace != nullptr) std::fprintf(trace, "%s\n", sim::traceLine(pass, game).c_str());
+        if (trace != nullptr) {
+            std::fprintf(trace, "%s\n", sim::traceLine(pass, game, options.draws).c_str());
+        }
+        if (pass == options.drawsDumpPass) std::fputs(sim::drawRecords().c_str(), stderr);
     });
     endGame();
     if (trace != nullptr && std::fclose(trace) != 0) {

@@ -1,6 +1,7 @@
 #include "sim/trace.h"
 
 #include "platform/headless/headless.h"
+#include "sim/draw_records.h"
 
 namespace sim {
 
@@ -16,7 +17,11 @@ std::uint32_t hashMap(const StageMap& map) {
     return hash;
 }
 
-std::string traceLine(long pass, const Game& game) {
+std::string traceHeader(bool withDraws) {
+    return std::string(kTraceHeader) + (withDraws ? ",draws" : "");
+}
+
+std::string traceLine(long pass, const Game& game, bool withDraws) {
     const Player& player = game.player;
     std::string sounds;
     for (const std::string& sound : headless::soundsPlayed()) {
@@ -29,7 +34,13 @@ std::string traceLine(long pass, const Game& game) {
                   static_cast<double>(player.screenX), static_cast<double>(player.y),
                   player.velocityY, player.jumpCount, player.deaths, player.cleared,
                   static_cast<double>(game.elapsedSeconds), hashMap(currentMap));
-    return fields + sounds;
+    std::string line = fields + sounds;
+    if (withDraws) {
+        char crc[16];
+        std::snprintf(crc, sizeof crc, ",%08x", drawRecordsCrc(drawRecords()));
+        line += crc;
+    }
+    return line;
 }
 
 }  // namespace sim

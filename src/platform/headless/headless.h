@@ -31,6 +31,10 @@ struct DrawnImage {
     int handle;
 };
 
+// Which record list a draw call went to, for putting the two lists back into
+// the order the game made the calls.
+enum class DrawKind { Text, Image };
+
 // Back to the state of a fresh process: no presents, no waits, nothing
 // recorded, the clock at `clockStart`. Loaded images stay valid, as the game
 // keeps their handles for the life of the process.
@@ -54,6 +58,9 @@ void setRecordDrawing(bool record);
 const std::vector<std::string>& soundsPlayed();
 const std::vector<DrawnText>& textsDrawn();
 const std::vector<DrawnImage>& imagesDrawn();
+// One entry per recorded draw call, in call order: the n-th Text entry is
+// textsDrawn()[n], the n-th Image entry imagesDrawn()[n].
+const std::vector<DrawKind>& drawOrder();
 void clearRecords();
 
 // The file an image handle was loaded from, or empty for an invalid handle.

@@ -22,6 +22,7 @@ struct HeadlessState {
     std::vector<std::string> sounds;
     std::vector<headless::DrawnText> texts;
     std::vector<headless::DrawnImage> images;
+    std::vector<headless::DrawKind> drawOrder;
 };
 
 HeadlessState state;
@@ -54,11 +55,13 @@ void setRecordDrawing(bool record) { state.recordDrawing = record; }
 const std::vector<std::string>& soundsPlayed() { return state.sounds; }
 const std::vector<DrawnText>& textsDrawn() { return state.texts; }
 const std::vector<DrawnImage>& imagesDrawn() { return state.images; }
+const std::vector<DrawKind>& drawOrder() { return state.drawOrder; }
 
 void clearRecords() {
     state.sounds.clear();
     state.texts.clear();
     state.images.clear();
+    state.drawOrder.clear();
 }
 
 std::string imageFile(int handle) {
@@ -130,7 +133,10 @@ int loadImage(const char* fileName) {
 
 int drawImage(int x, int y, int handle, bool /*transparent*/) {
     if (handle < 0 || handle >= static_cast<int>(state.imageFiles.size())) return -1;
-    if (state.recordDrawing) state.images.push_back({x, y, handle});
+    if (state.recordDrawing) {
+        state.images.push_back({x, y, handle});
+        state.drawOrder.push_back(headless::DrawKind::Image);
+    }
     return 0;
 }
 
@@ -145,7 +151,10 @@ int setFontSize(int size) {
 }
 
 int drawText(int x, int y, const char* text, Colour /*colour*/, Colour /*edgeColour*/) {
-    if (state.recordDrawing) state.texts.push_back({x, y, state.fontSize, text});
+    if (state.recordDrawing) {
+        state.texts.push_back({x, y, state.fontSize, text});
+        state.drawOrder.push_back(headless::DrawKind::Text);
+    }
     return 0;
 }
 
