@@ -286,10 +286,9 @@ void stageTwoThenUnplug(Pad& pad) {
         drifted = drifted || game.player.worldX != worldX;
     }
     check(airborne == 10 && !drifted, "after unplugging, the held d-pad no longer runs");
-    passFor(500);
-    check(gameState == Play && game.playFrames > playFrames + 20,
-          "the stage goes on without a controller (" + std::to_string(game.playFrames) +
-              " play frames)");
+    for (int count = 0; count < 30; ++count) pass();
+    check(gameState == Play && game.playFrames == playFrames + airborne + 30,
+          "the stage goes on without a controller, a play frame every pass");
 }
 
 void secondPadPickedUp(Pad& pad) {

@@ -3,6 +3,7 @@ private X server, from the assets folder as a player would start the game.
 Its own network namespace and runtime folder keep its one-instance lock apart
 from any other game running meanwhile."""
 
+import os
 import subprocess
 import sys
 import tempfile
@@ -12,8 +13,9 @@ import harness
 x = harness.XServer()
 try:
     with tempfile.TemporaryDirectory(prefix="pyoko-pad-runtime-") as runtime:
-        status = subprocess.run(harness.netns_prefix() + [sys.argv[1]], cwd=harness.ASSETS,
-                                env=x.env(XDG_RUNTIME_DIR=runtime), timeout=50).returncode
+        command = harness.netns_prefix() + [os.path.abspath(sys.argv[1])]
+        status = subprocess.run(command, cwd=harness.ASSETS, env=x.env(XDG_RUNTIME_DIR=runtime),
+                                timeout=50).returncode
 finally:
     x.stop()
 sys.exit(status)
