@@ -332,9 +332,12 @@ void thirdPadTakesOver(Pad& second, Pad& third) {
     pass();
     const float standingY = game.player.y;
     const int deaths = game.player.deaths;
+    tapButton(third, third.layout->rawNine);
+    pass();
+    check(jumpedFrom(standingY, deaths), "a tap on raw button 9, not Start or Back here, jumps");
     setButton(third, third.layout->rawNine, true);
-    check(passUntil([&] { return jumpedFrom(standingY, deaths); }, 3),
-          "raw button 9, not Start or Back here, jumps");
+    check(passUntil([] { return game.player.jumpCount == 2; }, 60),
+          "held, it jumps once more in the air");
     setButton(third, third.layout->rawNine, false);
 
     tapButton(third, third.layout->back);
