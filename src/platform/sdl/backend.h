@@ -28,10 +28,11 @@ bool quitArrived();
 // present.cpp: picks vsync or a timed sleep for the window's current display.
 void choosePacing();
 
-// input.cpp: a key pressed since the last processMessages() reads as held
-// for the rest of that loop pass, however short the press.
+// input.cpp: a key or pad button pressed since the last processMessages()
+// reads as held for the rest of that loop pass, however short the press.
 void forgetTaps();
 void noteKeyPressed(SDL_Scancode key);
+// Controllers coming and going, remapped, and their presses.
 void handleControllerEvent(const SDL_Event& event);
 void closeController();
 

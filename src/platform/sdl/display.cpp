@@ -107,6 +107,11 @@ int initialise() {
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, "Pyoko");
+    // SDL drops pad input while none of its windows has the keyboard focus,
+    // which on an X server without a window manager may never come: a
+    // pad-only cabinet would be stuck. The game stands still by itself when
+    // it knows it is in the background.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     sdl::chooseVideoDrivers();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         sdl::fail("no display available");
