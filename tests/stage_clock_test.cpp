@@ -9,7 +9,7 @@
 
 #include "game_fixture.h"
 #include "sim/run_script.h"
-#include "sim/script.h"
+#include "script/script.h"
 
 namespace {
 

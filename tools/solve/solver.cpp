@@ -12,7 +12,7 @@
 #include "player/player.h"
 #include "sim/program_start.h"
 #include "sim/run_script.h"
-#include "sim/script.h"
+#include "script/script.h"
 #include "stage/render.h"
 #include "stage/stage_map.h"
 #include "title/best_times.h"
