@@ -12,9 +12,13 @@ void addPass(KeyRuns& runs, int keys, std::string& lines) {
     runs.passes += 1;
 }
 
+std::string openRunLine(const KeyRuns& runs) {
+    if (runs.passes == 0) return {};
+    return std::to_string(runs.passes) + ' ' + keysToLetters(runs.keys) + '\n';
+}
+
 void closeRun(KeyRuns& runs, std::string& lines) {
-    if (runs.passes == 0) return;
-    lines += std::to_string(runs.passes) + ' ' + keysToLetters(runs.keys) + '\n';
+    lines += openRunLine(runs);
     runs.passes = 0;
 }
 

@@ -16,6 +16,9 @@ struct KeyRuns {
 // count a line can hold) is appended to `lines`.
 void addPass(KeyRuns& runs, int keys, std::string& lines);
 
+// The line of the open run as it stands; empty when no pass is open.
+std::string openRunLine(const KeyRuns& runs);
+
 // Appends the open run, so that `lines` holds every pass added so far. A
 // later pass with the same keys starts a line of its own.
 void closeRun(KeyRuns& runs, std::string& lines);

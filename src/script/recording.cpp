@@ -8,21 +8,20 @@
 namespace sim {
 namespace {
 
-void writeOut(Recording& recording, RecordingClock::time_point now) {
-    recording.lastWrite = now;
-    const char* data = recording.unwritten.data();
-    std::size_t left = recording.unwritten.size();
+void writeAt(Recording& recording, const std::string& text, off_t offset) {
+    const char* data = text.data();
+    std::size_t left = text.size();
     while (left > 0 && recording.writeError == 0) {
-        const ssize_t written = ::write(recording.fd, data, left);
+        const ssize_t written = ::pwrite(recording.fd, data, left, offset);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
             recording.writeError = written < 0 ? errno : EIO;
-            break;
+            return;
         }
         data += written;
+        offset += written;
         left -= static_cast<std::size_t>(written);
     }
-    recording.unwritten.clear();
 }
 
 }  // namespace
@@ -33,8 +32,9 @@ int startRecording(Recording& recording, const char* path, bool overwrite,
     recording = Recording{};
     recording.fd = ::open(path, mode, 0666);
     if (recording.fd < 0) return errno;
-    recording.unwritten = header;
-    writeOut(recording, RecordingClock::now());
+    writeAt(recording, header, 0);
+    recording.fileEnd = static_cast<off_t>(header.size());
+    recording.lastWrite = RecordingClock::now();
     if (recording.writeError != 0) {
         const int error = recording.writeError;
         ::close(recording.fd);
@@ -45,16 +45,22 @@ int startRecording(Recording& recording, const char* path, bool overwrite,
 }
 
 void recordPass(Recording& recording, int keys, RecordingClock::time_point now) {
-    addPass(recording.runs, keys, recording.unwritten);
-    if (now - recording.lastWrite >= kRecordingWriteInterval) {
-        closeRun(recording.runs, recording.unwritten);
-        writeOut(recording, now);
-    }
+    addPass(recording.runs, keys, recording.finishedLines);
+    if (now - recording.lastWrite >= kRecordingWriteInterval) writeRecording(recording, now);
 }
 
-void writeRecording(Recording& recording) {
-    closeRun(recording.runs, recording.unwritten);
-    writeOut(recording, RecordingClock::now());
+// The finished lines begin with the final form of the run last written as
+// open, which is at least as long, so they go over it in place.
+void writeRecording(Recording& recording, RecordingClock::time_point now) {
+    recording.lastWrite = now;
+    const std::string openLine = openRunLine(recording.runs);
+    const std::string text = recording.finishedLines + openLine;
+    const off_t at = recording.openRunAt >= 0 ? recording.openRunAt : recording.fileEnd;
+    writeAt(recording, text, at);
+    recording.finishedLines.clear();
+    recording.fileEnd = at + static_cast<off_t>(text.size());
+    recording.openRunAt =
+        openLine.empty() ? -1 : recording.fileEnd - static_cast<off_t>(openLine.size());
 }
 
 int finishRecording(Recording& recording) {

@@ -1,7 +1,11 @@
 // A session's held keys written to a script file while it is played. The
 // file is brought up to date at least once a second, so a crash or a kill
-// loses at most the last second of play.
+// loses at most the last second of play, and it is a valid script at every
+// moment: the run still going on is written as it stands and written over
+// in place once it has grown, its count only ever getting longer.
 #pragma once
+
+#include <sys/types.h>
 
 #include <chrono>
 #include <string>
@@ -16,7 +20,9 @@ inline constexpr RecordingClock::duration kRecordingWriteInterval = std::chrono:
 struct Recording {
     int fd = -1;
     KeyRuns runs;
-    std::string unwritten;
+    std::string finishedLines;  // not yet in the file
+    off_t fileEnd = 0;
+    off_t openRunAt = -1;  // where the open run's line was last written, or -1
     RecordingClock::time_point lastWrite{};
     int writeError = 0;  // errno of the first failed write; later writes are skipped
 };
@@ -32,7 +38,7 @@ void recordPass(Recording& recording, int keys,
                 RecordingClock::time_point now = RecordingClock::now());
 
 // Writes every pass recorded so far.
-void writeRecording(Recording& recording);
+void writeRecording(Recording& recording, RecordingClock::time_point now = RecordingClock::now());
 
 // Writes the rest and closes the file. Returns 0, or the errno of the first
 // write that failed.
