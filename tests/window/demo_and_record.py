@@ -8,6 +8,7 @@ import re
 import signal
 import subprocess
 import sys
+import time
 from pathlib import Path
 
 import harness
@@ -91,6 +92,26 @@ def picture_when(game, predicate, timeout, label):
     return found
 
 
+def in_background(case, x, game, playing):
+    """Another window takes the keyboard for a while in the middle of the run: the demo
+    stands still, and so does its clock, so the clear's time comes out as pyoko-sim's."""
+    other = subprocess.Popen(["xmessage", "-geometry", "+0+0", "elsewhere"], env=x.env(),
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        other_window = wait_until(lambda: x.find_window("xmessage"), 10)
+        check(other_window is not None, "a second X client is up")
+        check(wait_until(lambda: game.picture() != playing, 5), "the demo plays while focused")
+        x.run("xdotool", "windowfocus", "--sync", other_window)
+        time.sleep(0.3)  # a frame or two may still be on its way
+        paused = case.keep(game.picture(), "0-in-background")
+        time.sleep(2)
+        check(game.picture() == paused, "the demo stands still while another window has the keyboard")
+        game.focus()
+    finally:
+        other.kill()
+        other.wait()
+
+
 def demo(case, x, start):
     script = DATA / "clear-stage1.txt"
     expected = simulate(script)
@@ -99,6 +120,7 @@ def demo(case, x, start):
     game = start(case.play_folder(), args=["--demo", script, "--record", recording])
     game.wait_for_window(timeout=30)
     blocks = harness.block_colours()
+    in_background(case, x, game, picture_when(game, lambda p: showing_stage(p, blocks), 30, "stage 1"))
 
     message = picture_when(
         game, lambda p: showing_stage(p, blocks) and clear_message_share(p) > 0.08,
