@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/headless/headless.h"
-#include "sim/script.h"
+#include "script/script.h"
 
 namespace {
 

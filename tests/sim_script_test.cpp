@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless.h"
-#include "sim/script.h"
+#include "script/script.h"
 
 namespace {
 

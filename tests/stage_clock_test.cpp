@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "game_fixture.h"
+#include "script/script.h"
 #include "sim/run_script.h"
-#include "sim/script.h"
 
 namespace {
 

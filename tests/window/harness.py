@@ -123,22 +123,29 @@ class XServer:
 
 
 class Game:
-    """The real game, started from `folder` with `exe`, on `x`'s display."""
+    """The real game, started from `folder` with `exe` and `args`, on `x`'s display."""
 
-    def __init__(self, x, folder, exe=EXE, **env):
+    def __init__(self, x, folder, exe=EXE, args=(), **env):
         self.x = x
         self.stderr_path = Path(folder).parent / f"stderr-{os.getpid()}-{id(self)}.txt"
         self.stderr_file = open(self.stderr_path, "w+")
+        self.stdout_path = Path(folder).parent / f"stdout-{os.getpid()}-{id(self)}.txt"
+        self.stdout_file = open(self.stdout_path, "w+")
         env.setdefault("XDG_RUNTIME_DIR", private_runtime_dir())
         self.runtime_dir = env["XDG_RUNTIME_DIR"]
         self.started = time.monotonic()
-        self.process = subprocess.Popen([str(exe)], cwd=folder, env=x.env(**env),
-                                        stdout=subprocess.DEVNULL, stderr=self.stderr_file)
+        self.process = subprocess.Popen([str(exe), *map(str, args)], cwd=folder,
+                                        env=x.env(**env), stdout=self.stdout_file,
+                                        stderr=self.stderr_file)
         self.window = None
 
     def stderr(self):
         self.stderr_file.flush()
         return self.stderr_path.read_text(errors="replace")
+
+    def stdout(self):
+        self.stdout_file.flush()
+        return self.stdout_path.read_text(errors="replace")
 
     def wait_for_window(self, timeout=10):
         """Waits until the window is up and showing something, then gives it the keyboard.

@@ -11,11 +11,11 @@
 
 #include "main/game.h"
 #include "platform/headless/headless.h"
+#include "script/script.h"
 #include "sim/draw_records.h"
 #include "sim/run_script.h"
-#include "sim/script.h"
 #include "sim/trace.h"
-#include "title/best_times.h"
+#include "title/best_times_csv.h"
 
 namespace {
 
@@ -90,15 +90,6 @@ bool readFile(const char* path, std::string& text) {
     return !file.bad();
 }
 
-void printBestTimes() {
-    for (int stage = 0; stage < kStageCount; ++stage) {
-        for (int rank = 0; rank < kRanks; ++rank) {
-            std::printf("%d,%d,%.3f,%d\n", stage + 1, rank + 1,
-                        static_cast<double>(bestTimes[stage][rank]), bestDeaths[stage][rank]);
-        }
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,6 +135,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pyoko-sim: cannot write trace '%s'\n", options.tracePath);
         return kUsageError;
     }
-    printBestTimes();
+    printBestTimes(stdout);
     return 0;
 }

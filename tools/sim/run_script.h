@@ -5,7 +5,7 @@
 
 #include "main/game.h"
 #include "platform/headless/headless.h"
-#include "sim/script.h"
+#include "script/script.h"
 
 namespace sim {
 

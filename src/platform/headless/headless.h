@@ -6,15 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/held_keys.h"
+
 namespace headless {
 
-enum HeldKey : int {
-    HeldLeft = 1 << 0,
-    HeldRight = 1 << 1,
-    HeldSpace = 1 << 2,
-    HeldBackspace = 1 << 3,
-    HeldEscape = 1 << 4,
-};
+using platform::HeldKey;
+using enum platform::HeldKey;
 
 inline constexpr std::int64_t kDefaultClockStart = 10000000;
 

@@ -27,8 +27,6 @@ struct HeadlessState {
 
 HeadlessState state;
 
-bool held(int key) { return (state.heldKeys & key) != 0; }
-
 }  // namespace
 
 namespace headless {
@@ -84,30 +82,8 @@ int present() {
 int processMessages() { return 0; }
 int clearDrawTarget() { return 0; }
 
-int keyState(int scanCode) {
-    switch (scanCode) {
-        case KeyEscape:
-            return held(headless::HeldEscape);
-        case KeySpace:
-            return held(headless::HeldSpace);
-        case KeyBackspace:
-            return held(headless::HeldBackspace);
-        case KeyLeft:
-            return held(headless::HeldLeft);
-        case KeyRight:
-            return held(headless::HeldRight);
-        default:
-            return 0;
-    }
-}
-
-int inputState() {
-    int input = 0;
-    if (held(headless::HeldLeft)) input |= InputLeft;
-    if (held(headless::HeldRight)) input |= InputRight;
-    if (held(headless::HeldSpace)) input |= InputJump;
-    return input;
-}
+int keyState(int scanCode) { return heldKeyState(state.heldKeys, scanCode); }
+int inputState() { return heldInputState(state.heldKeys); }
 
 int clockMs() {
     const std::int64_t ms = state.clockStart + state.presents * 50 / 3 + state.waited;

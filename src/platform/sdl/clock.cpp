@@ -3,12 +3,14 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/session_hooks.h"
 
 namespace platform {
 
 // CLOCK_BOOTTIME counts from boot, suspend included, and needs nothing
 // initialised, so the clock works before the window exists.
 int clockMs() {
+    if (sdl::gameClockOn()) return sdl::gameClockMs();
     timespec now;
     clock_gettime(CLOCK_BOOTTIME, &now);
     long long ms = static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
@@ -20,6 +22,7 @@ int clockMs() {
 // next present then ends the loop.
 int waitMs(int ms) {
     constexpr int kPumpIntervalMs = 10;
+    sdl::countWait(ms);
     if (ms <= 0) return 0;
     Uint64 frequency = SDL_GetPerformanceFrequency();
     Uint64 end = SDL_GetPerformanceCounter() + static_cast<Uint64>(ms) * frequency / 1000;

@@ -2,6 +2,7 @@
 // switch between fullscreen and a window belong to the platform.
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/session_hooks.h"
 
 namespace platform {
 namespace sdl {
@@ -112,7 +113,9 @@ int processMessages() {
         while (sdl::inactive() && SDL_WaitEvent(&event)) sdl::handleEvent(event);
         sdl::pauseSound(false);
     }
-    return screen.quitRequested ? -1 : 0;
+    if (screen.quitRequested) return -1;
+    sdl::startPass();
+    return 0;
 }
 
 }  // namespace platform

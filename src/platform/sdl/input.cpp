@@ -8,6 +8,7 @@
 // the d-pad and left stick are Left and Right. Escape stays on the keyboard.
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/session_hooks.h"
 
 namespace platform {
 namespace sdl {
@@ -189,13 +190,13 @@ void closeController() {
 
 }  // namespace sdl
 
-int keyState(int scanCode) {
+int sdl::liveKeyState(int scanCode) {
     SDL_Scancode key = sdl::toSdl(scanCode);
     if (sdl::screen.window == nullptr || key == SDL_SCANCODE_UNKNOWN) return 0;
     return sdl::isDown(SDL_GetKeyboardState(nullptr), key) || sdl::padHolds(scanCode) ? 1 : 0;
 }
 
-int inputState() {
+int sdl::liveInputState() {
     if (sdl::screen.window == nullptr) return 0;
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
     int state = 0;

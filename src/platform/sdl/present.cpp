@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/session_hooks.h"
 
 namespace platform {
 namespace sdl {
@@ -105,6 +106,7 @@ void choosePacing() {
 
 int present() {
     using sdl::screen;
+    sdl::countPresent();
     if (screen.renderer == nullptr || screen.quitRequested) return 1;
     // The back buffer is only read here, so presenting again without drawing
     // shows the same picture.

@@ -1,8 +1,8 @@
-#include "sim/script.h"
+#include "script/script.h"
 
 #include <charconv>
 
-#include "platform/headless/headless.h"
+#include "platform/held_keys.h"
 
 namespace sim {
 namespace {
@@ -15,8 +15,8 @@ struct KeyLetter {
 };
 
 constexpr KeyLetter kKeyLetters[] = {
-    {'L', headless::HeldLeft},      {'R', headless::HeldRight},  {'J', headless::HeldSpace},
-    {'B', headless::HeldBackspace}, {'E', headless::HeldEscape},
+    {'L', platform::HeldLeft},      {'R', platform::HeldRight},  {'J', platform::HeldSpace},
+    {'B', platform::HeldBackspace}, {'E', platform::HeldEscape},
 };
 
 std::string_view trim(std::string_view text) {

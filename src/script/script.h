@@ -11,7 +11,7 @@ inline constexpr long kMaxStepPasses = 10000000;
 
 struct ScriptStep {
     long passes;  // 1 to kMaxStepPasses
-    int keys;     // mask of headless::HeldKey
+    int keys;     // mask of platform::HeldKey
 };
 
 struct ScriptParse {

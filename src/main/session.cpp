@@ -1,0 +1,137 @@
+#include "main/session.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/session.h"
+#include "script/script.h"
+#include "title/best_times_csv.h"
+
+#ifndef PYOKO_VERSION
+#define PYOKO_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr std::int64_t kLatestClockStart = 2147483647;
+
+bool readFile(const std::string& path, std::string& text) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    text = contents.str();
+    return !file.bad();
+}
+
+bool loadDemo(const std::string& path, std::vector<sim::ScriptStep>& steps) {
+    std::string text;
+    errno = 0;
+    if (!readFile(path, text)) {
+        std::fprintf(stderr, "pyoko: cannot read demo script '%s': %s\n", path.c_str(),
+                     std::strerror(errno != 0 ? errno : EIO));
+        return false;
+    }
+    sim::ScriptParse script = sim::parseScript(text);
+    if (!script.error.empty()) {
+        std::fprintf(stderr, "pyoko: demo script '%s': %s\n", path.c_str(), script.error.c_str());
+        return false;
+    }
+    steps = std::move(script.steps);
+    return true;
+}
+
+// pyoko-sim replays the file as it stands; the comment says how.
+std::string recordingHeader(std::int64_t clockStart) {
+    const std::string start = std::to_string(clockStart);
+    return "# pyoko " PYOKO_VERSION ", clock start " + start +
+           "; replay with pyoko-sim --clock-start " + start + " FILE\n";
+}
+
+bool openRecording(const SessionOptions& options, Session& session) {
+    const int error = sim::startRecording(session.file, options.recordFile.c_str(), options.force,
+                                          recordingHeader(options.clockStart));
+    if (error == EEXIST) {
+        std::fprintf(stderr, "pyoko: '%s' exists; give --force to record over it\n",
+                     options.recordFile.c_str());
+        return false;
+    }
+    if (error != 0) {
+        std::fprintf(stderr, "pyoko: cannot record to '%s': %s\n", options.recordFile.c_str(),
+                     std::strerror(error));
+        return false;
+    }
+    session.recording = true;
+    session.recordFile = options.recordFile;
+    return true;
+}
+
+}  // namespace
+
+void addSessionOptions(CLI::App& app, SessionOptions& options) {
+    app.add_option("--demo", options.demoScript,
+                   "Play the keys of a pyoko-sim script instead of the keyboard's (Escape "
+                   "still quits)")
+        ->type_name("SCRIPT");
+    CLI::Option* record =
+        app.add_option("--record", options.recordFile,
+                       "Write the keys of every loop pass to FILE as a pyoko-sim script")
+            ->type_name("FILE");
+    app.add_flag("--force", options.force, "Let --record replace an existing FILE")->needs(record);
+    app.add_option_function<std::int64_t>(
+           "--clock-start",
+           [&options](const std::int64_t& ms) {
+               options.clockStart = ms;
+               options.clockStartGiven = true;
+           },
+           "The game clock's first reading with --demo or --record (default 10000000)")
+        ->type_name("MS")
+        ->check(CLI::Range(std::int64_t{0}, kLatestClockStart));
+}
+
+bool beginSession(const SessionOptions& options, Session& session) {
+    const bool demo = !options.demoScript.empty();
+    const bool record = !options.recordFile.empty();
+    if (!demo && !record) {
+        if (!options.clockStartGiven) return true;
+        std::fprintf(stderr, "pyoko: --clock-start is for --demo or --record\n");
+        return false;
+    }
+    std::vector<sim::ScriptStep> steps;
+    if (demo && !loadDemo(options.demoScript, steps)) return false;
+    if (record && !openRecording(options, session)) return false;
+
+    session.active = true;
+    platform::useGameClock(options.clockStart);
+    if (demo) {
+        platform::playScriptedKeys(std::move(steps));
+    } else {
+        platform::readLiveKeysOncePerPass();
+    }
+    return true;
+}
+
+void afterLoopPass(Session& session) {
+    if (!session.recording || platform::passesStarted() == session.passesRecorded) return;
+    session.passesRecorded = platform::passesStarted();
+    sim::recordPass(session.file, platform::passKeys());
+}
+
+int endSession(Session& session) {
+    if (!session.active) return 0;
+    int status = 0;
+    if (session.recording) {
+        const int error = sim::finishRecording(session.file);
+        if (error != 0) {
+            std::fprintf(stderr, "pyoko: writing the recording '%s' failed: %s\n",
+                         session.recordFile.c_str(), std::strerror(error));
+            status = 1;
+        }
+    }
+    printBestTimes(stdout);
+    std::fflush(stdout);
+    return status;
+}

@@ -1,0 +1,44 @@
+// Watching and recording runs in the real window: `--demo SCRIPT` plays a
+// pyoko-sim script's keys pass by pass, `--record FILE` writes the keys of a
+// live session as such a script, and both put the game on pyoko-sim's
+// virtual clock so that every frame is the frame pyoko-sim computes.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <string>
+
+#include "script/recording.h"
+
+inline constexpr int kUsageError = 2;
+
+struct SessionOptions {
+    std::string demoScript;
+    std::string recordFile;
+    bool force = false;
+    std::int64_t clockStart = 10000000;  // pyoko-sim's default
+    bool clockStartGiven = false;
+};
+
+void addSessionOptions(CLI::App& app, SessionOptions& options);
+
+struct Session {
+    bool active = false;  // a demo or a recording: the game clock, keys per pass
+    bool recording = false;
+    std::string recordFile;
+    sim::Recording file;
+    long passesRecorded = 0;
+};
+
+// Before the window opens: reads and checks the demo script, creates the
+// recording and switches the platform over. False after one line on stderr
+// saying what is wrong; the game then exits with kUsageError.
+bool beginSession(const SessionOptions& options, Session& session);
+
+// After every loop pass, also the one that left the loop: records its keys
+// when the pass got as far as reading them.
+void afterLoopPass(Session& session);
+
+// After the loop: the rest of the recording and the best-times table on
+// stdout. The exit status: 0, or 1 when the recording could not be written.
+int endSession(Session& session);

@@ -1,0 +1,41 @@
+// The clock of a demo or a recording: virtual time counted in presented
+// frames and waits, as pyoko-sim counts it, so the real window computes the
+// very frames pyoko-sim computes from the same keys.
+#include <cstdint>
+
+#include "platform/sdl/session_hooks.h"
+#include "platform/session.h"
+
+namespace platform {
+namespace sdl {
+namespace {
+
+struct GameClock {
+    bool on = false;
+    std::int64_t start = 0;
+    std::int64_t presents = 0;
+    std::int64_t waited = 0;
+};
+GameClock gameClock;
+
+}  // namespace
+
+// Counted from the start of the program whether the clock is on or not, so
+// switching it on before the window opens or later reads the same.
+void countPresent() { gameClock.presents += 1; }
+void countWait(int ms) { gameClock.waited += ms; }
+bool gameClockOn() { return gameClock.on; }
+
+int gameClockMs() {
+    const std::int64_t ms = gameClock.start + gameClock.presents * 50 / 3 + gameClock.waited;
+    return static_cast<int>(ms & 0x7fffffff);
+}
+
+}  // namespace sdl
+
+void useGameClock(std::int64_t start) {
+    sdl::gameClock.on = true;
+    sdl::gameClock.start = start;
+}
+
+}  // namespace platform
