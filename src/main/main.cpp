@@ -1,6 +1,26 @@
-#include "main/game.h"
+#include <string>
+#include <vector>
 
-int main() {
+#include "cli/command_line.h"
+#include "main/game.h"
+#include "stage/stage_file.h"
+
+int main(int argc, char** argv) {
+    // The command line comes before the platform, so that --help, --version
+    // and a bad stage file need no display.
+    CLI::App app{"Pyoko: a small trap platformer. Reach the flag; nothing is what it seems.",
+                 "pyoko"};
+    cli::addVersion(app);
+    std::vector<std::string> stageFiles;
+    app.add_option("--stage-file", stageFiles,
+                   "Play the stage in FILE as stage N (1, 2 or 3) instead of the built-in one; "
+                   "up to three times")
+        ->type_name("N=FILE")
+        ->allow_extra_args(false);
+    if (const int status = cli::parse(app, argc, argv); status >= 0) return status;
+    std::string error;
+    if (!useStageFiles(stageFiles, error)) return cli::refuse(app, error);
+
     Game game{};
     if (startGame(game) != 0) return -1;
     while (runLoopPass(game)) {
