@@ -46,6 +46,14 @@ constexpr int tileCodeOfLetter(char letter) {
     }
 }
 
+// The letter of a tile code, or '\0' for a code that has none.
+constexpr char letterOfTileCode(int code) {
+    for (char letter = '!'; letter <= '~'; ++letter) {
+        if (tileCodeOfLetter(letter) == code) return letter;
+    }
+    return '\0';
+}
+
 // What is wrong with a row, if anything: for a wrong length `column` is the
 // row's length, for a letter that is no tile its 0-based column. Rows are
 // never longer than a stage file, so the length fits.

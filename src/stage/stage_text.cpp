@@ -75,6 +75,20 @@ StageTextRead readStageText(std::string_view text) {
     return read;
 }
 
+std::string stageText(const StageMap& map) {
+    std::string text;
+    for (int row = 0; row < kStageRows; ++row) {
+        for (int stageColumn = 0; stageColumn < kStageColumns; ++stageColumn) {
+            const int cell =
+                cellIndex(stageColumn / kScreenColumns, row, stageColumn % kScreenColumns);
+            const char letter = letterOfTileCode(map[cell]);
+            text += letter == '\0' ? '?' : letter;
+        }
+        text += '\n';
+    }
+    return text;
+}
+
 std::string describeStageFault(std::string_view path, const StageTextRead& read) {
     std::string place(path);
     if (read.line != 0) place += ":" + std::to_string(read.line);

@@ -27,6 +27,10 @@ struct StageTextRead {
 
 StageTextRead readStageText(std::string_view text);
 
+// The stage written as text, one row per line, so that readStageText gives
+// it back; a code without a letter (a transient one) is written as '?'.
+std::string stageText(const StageMap& map);
+
 // One line naming the file and the place: "stage.txt:7:33: 'q' is not a
 // tile", "stage.txt:3: 139 tiles, a row has 140", "stage.txt: 14 rows, a
 // stage has 15".
