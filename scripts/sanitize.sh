@@ -9,7 +9,7 @@ root=$(pwd)
 jobs=$(nproc)
 soak_passes=${PYOKO_SOAK_PASSES:-2000000}
 fuzz_seconds=${PYOKO_FUZZ_SECONDS:-90}
-fuzz_targets=(fuzz_frame_loop fuzz_sim_script)
+fuzz_targets=(fuzz_frame_loop fuzz_sim_script fuzz_stage_text)
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 

@@ -1,4 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "platform/headless/headless.h"
 #include "script/script.h"
@@ -57,6 +64,66 @@ TEST(SimScript, RejectsAnyOtherLineNamingIt) {
         EXPECT_TRUE(parse.steps.empty()) << line;
         EXPECT_EQ(parse.error.rfind("line 3:", 0), 0u) << line << " gave: " << parse.error;
     }
+}
+
+TEST(SimScript, BoundsLineLengthAndTotalPasses) {
+    const std::string longest = "1 -" + std::string(sim::kMaxLineBytes - 3, ' ');
+    const std::string tenMillion = "10000000 R\n";
+    std::string hundredMillion;
+    for (int line = 0; line < 10; ++line) hundredMillion += tenMillion;
+    const struct {
+        std::string script;
+        std::string error;
+    } cases[] = {
+        {"1 -\n" + longest + "\n", ""},
+        {"1 -\n" + longest + "\r\n", "line 2: longer than 4096 bytes"},
+        {"1 -\n" + longest + " \n", "line 2: longer than 4096 bytes"},
+        {"#" + std::string(sim::kMaxLineBytes - 1, 'c') + "\n1 -", ""},
+        {"#" + std::string(sim::kMaxLineBytes, 'c') + "\n1 -", "line 1: longer than 4096 bytes"},
+        {std::string(1 << 20, '\0'), "line 1: longer than 4096 bytes"},
+        {hundredMillion, ""},
+        {"# many\n" + hundredMillion + "1 -\n", "line 12: more than 100000000 passes in all"},
+    };
+    for (const auto& c : cases) {
+        const sim::ScriptParse parse = sim::parseScript(c.script);
+        EXPECT_EQ(parse.error, c.error) << c.script.substr(0, 40);
+        if (!c.error.empty()) {
+            EXPECT_TRUE(parse.steps.empty()) << c.error;
+        }
+    }
+}
+
+TEST(SimScript, ReadsFilesAndPipesBoundedAndRefusesWhatIsNoScript) {
+    namespace fs = std::filesystem;
+    const fs::path folder =
+        fs::temp_directory_path() / ("pyoko-script-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "good.txt") << "1 J\n\n# c\r\n25 R";
+    const fs::path fifo = folder / "endless.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // The writer fills the pipe with one line that never ends; less than a
+    // pipe holds, so it finishes whether or not the reader stops early.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::thread writer([&] { std::ofstream(fifo) << std::string(16384, '1'); });
+    const struct {
+        fs::path path;
+        std::string error;
+        std::size_t steps;
+    } cases[] = {
+        {folder / "good.txt", "", 2},
+        {fifo, "line 1: longer than 4096 bytes", 0},
+        {folder, "a directory, not a script", 0},
+        {folder / "missing.txt", "cannot read: No such file or directory", 0},
+        {"/dev/zero", "line 1: longer than 4096 bytes", 0},
+        {"/dev/null", "", 0},
+    };
+    for (const auto& c : cases) {
+        const sim::ScriptParse parse = sim::readScriptFile(c.path.string());
+        EXPECT_EQ(parse.error, c.error) << c.path;
+        EXPECT_EQ(parse.steps.size(), c.steps) << c.path;
+    }
+    writer.join();
+    fs::remove_all(folder);
 }
 
 TEST(SimScript, KeyLettersRoundTrip) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "stage/layout_grids.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -50,19 +52,24 @@ protected:
 
     SimRun sim(const std::string& script, const std::string& options = "") {
         std::ofstream(folder / "script.txt") << script;
-        const fs::path trace = folder / "trace.csv";
-        fs::remove(trace);
+        return simFile(folder / "script.txt", options);
+    }
+
+    SimRun simFile(const fs::path& script, const std::string& options = "",
+                   const fs::path& trace = {}) {
+        const fs::path tracePath = trace.empty() ? folder / "trace.csv" : trace;
+        fs::remove(tracePath);
         const std::string command = std::string(PYOKO_SIM_PATH) + " " + options + " --trace '" +
-                                    trace.string() + "' '" + (folder / "script.txt").string() +
-                                    "' >'" + (folder / "out").string() + "' 2>'" +
+                                    tracePath.string() + "' '" + script.string() + "' >'" +
+                                    (folder / "out").string() + "' 2>'" +
                                     (folder / "err").string() + "'";
         const int status = std::system(command.c_str());
         SimRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
                    readText(folder / "out"),
                    readText(folder / "err"),
                    {},
-                   readText(trace)};
-        std::ifstream traceFile(trace);
+                   readText(tracePath)};
+        std::ifstream traceFile(tracePath);
         for (std::string line; std::getline(traceFile, line);) run.trace.push_back(splitCsv(line));
         return run;
     }
@@ -97,10 +104,38 @@ TEST_F(SimToolTest, AScriptErrorNamesItsLineAndRunsNothing) {
 
 TEST_F(SimToolTest, BadOptionsAreRefused) {
     for (const char* options :
-         {"--clock-start -1", "--clock-start 2147483648", "--clock-start x", "--bogus"}) {
+         {"--clock-start -1", "--clock-start 2147483648", "--clock-start x", "--bogus",
+          "--clock-start 0x10", "--clock-start 1e3", "--clock-start ' 1'", "--clock-start +1",
+          "--stage-file 4=stage.txt", "--stage-file stage.txt", "--clock-start"}) {
         EXPECT_EQ(sim("1 -\n", options).exitStatus, 2) << options;
     }
     EXPECT_EQ(sim("1 -\n", "--clock-start 0").exitStatus, 0);
+}
+
+TEST_F(SimToolTest, WhatIsNoReadableScriptIsRefusedWithTheReason) {
+    std::ofstream(folder / "script.txt") << "1 -\n";
+    const struct {
+        fs::path script;
+        fs::path trace;
+        std::string message;
+    } cases[] = {
+        {folder, {}, "pyoko-sim: " + folder.string() + ": a directory, not a script\n"},
+        {"/dev/zero", {}, "pyoko-sim: /dev/zero: line 1: longer than 4096 bytes\n"},
+        {folder / "missing.txt",
+         {},
+         "pyoko-sim: " + (folder / "missing.txt").string() +
+             ": cannot read: No such file or directory\n"},
+        {folder / "script.txt", folder / "no-such-folder" / "trace.csv",
+         "pyoko-sim: cannot write trace '" + (folder / "no-such-folder" / "trace.csv").string() +
+             "': No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        const SimRun run = simFile(c.script, "", c.trace);
+        EXPECT_EQ(run.exitStatus, 2) << c.script;
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(run.out, "") << c.script;
+        EXPECT_TRUE(run.trace.empty()) << c.script;
+    }
 }
 
 TEST_F(SimToolTest, TracesEveryPassAndPrintsTheTable) {
@@ -209,6 +244,70 @@ TEST_F(SimToolTest, DrawsDumpNeedsAPassNumber) {
     for (const char* options : {"--draws-dump 0", "--draws-dump x", "--draws-dump -1"}) {
         EXPECT_EQ(sim("1 -\n", options).exitStatus, 2) << options;
     }
+}
+
+std::string gridText(const layout_grids::Grid& grid) {
+    std::string text;
+    for (std::string_view row : grid) text += std::string(row) + "\n";
+    return text;
+}
+
+// Each stage played for a while: runs, jumps, deaths, struck blocks, a
+// return to the title and a second start.
+std::string playScript(int stage) {
+    const char* select[] = {"1 J\n", "1 RJ\n", "1 LJ\n"};
+    return std::string(select[stage - 1]) +
+           "40 R\n1 RJ\n20 R\n1 RJ\n60 R\n12 RJ\n100 R\n30 L\n1 J\n200 R\n"
+           "1 B\n3 -\n" +
+           select[stage - 1] + "300 RJ\n5 -\n";
+}
+
+TEST_F(SimToolTest, TheBuiltInStagesWrittenAsStageFilesPlayTheSame) {
+    const layout_grids::Grid* grids[] = {&layout_grids::kStage1, &layout_grids::kStage2,
+                                         &layout_grids::kStage3};
+    std::string stageFiles;
+    for (int stage = 1; stage <= 3; ++stage) {
+        const fs::path file = folder / ("stage" + std::to_string(stage) + ".txt");
+        std::ofstream(file) << gridText(*grids[stage - 1]);
+        stageFiles += " --stage-file " + std::to_string(stage) + "='" + file.string() + "'";
+    }
+    for (int stage = 1; stage <= 3; ++stage) {
+        std::ofstream(folder / "script.txt") << playScript(stage);
+        const SimRun builtIn = simFile(folder / "script.txt", "", folder / "builtin.csv");
+        const SimRun fromFiles = simFile(folder / "script.txt", stageFiles, folder / "files.csv");
+        ASSERT_EQ(builtIn.exitStatus, 0) << builtIn.err;
+        ASSERT_EQ(fromFiles.exitStatus, 0) << fromFiles.err;
+        EXPECT_GT(builtIn.trace.size(), 700u);
+        EXPECT_EQ(readText(folder / "files.csv"), readText(folder / "builtin.csv"))
+            << "stage " << stage;
+        EXPECT_EQ(fromFiles.out, builtIn.out) << "stage " << stage;
+    }
+}
+
+TEST_F(SimToolTest, AStageFileIsTheStagePlayed) {
+    // Stage 1 with spikes under the start: the first landing is a death.
+    layout_grids::Grid grid = layout_grids::kStage1;
+    const std::string spikedFloor = "^^^" + std::string(grid[14].substr(3));
+    grid[14] = spikedFloor;
+    std::ofstream(folder / "spiked.txt") << gridText(grid);
+    const std::string script = "1 J\n40 -\n";
+    const SimRun builtIn = sim(script);
+    const SimRun spiked = sim(script, "--stage-file 1='" + (folder / "spiked.txt").string() + "'");
+    ASSERT_EQ(spiked.exitStatus, 0) << spiked.err;
+    ASSERT_EQ(spiked.trace.size(), builtIn.trace.size());
+    EXPECT_EQ(builtIn.trace.back()[Deaths], "0");
+    EXPECT_EQ(spiked.trace.back()[Deaths], "1");
+    EXPECT_NE(spiked.trace[2][Map], builtIn.trace[2][Map]) << "the first play frame's map";
+}
+
+TEST_F(SimToolTest, ABadStageFileRunsNothing) {
+    std::ofstream(folder / "short.txt") << gridText(layout_grids::kStage2).substr(141);
+    const std::string shortFile = (folder / "short.txt").string();
+    const SimRun run = sim("1 J\n", "--stage-file 2='" + shortFile + "'");
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.err, "pyoko-sim: " + shortFile + ": 14 rows, a stage has 15\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.trace.empty());
 }
 
 }  // namespace

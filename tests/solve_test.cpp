@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "stage/layout_grids.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -97,11 +99,149 @@ TEST_P(SolveTest, TheScriptClearsTheStageInThePrintedFramesAndTime) {
     const std::string best =
         std::to_string(stage) + ",1," + claim.seconds + "," + std::to_string(claim.deaths) + "\n";
     EXPECT_NE(table.find(best), std::string::npos) << "expected " << best << "in\n" << table;
+
+    // The same stage written out as a stage file plays the clear pass for pass.
+    const layout_grids::Grid* grids[] = {&layout_grids::kStage1, &layout_grids::kStage2,
+                                         &layout_grids::kStage3};
+    std::string gridText;
+    for (std::string_view row : *grids[stage - 1]) gridText += std::string(row) + "\n";
+    const fs::path stageFile = folder / "stage.txt";
+    std::ofstream(stageFile) << gridText;
+    const fs::path fileTrace = folder / "file-trace.csv";
+    std::string fileTable;
+    ASSERT_EQ(run(std::string(PYOKO_SIM_PATH) + " --stage-file " + std::to_string(stage) + "='" +
+                      stageFile.string() + "' --trace '" + fileTrace.string() + "' '" +
+                      script.string() + "'",
+                  folder / "sim-file.out", fileTable),
+              0)
+        << fileTable;
+    EXPECT_EQ(readText(fileTrace), readText(trace));
+    EXPECT_EQ(fileTable, table);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStage, SolveTest, ::testing::Values(1, 2, 3),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Stage" + std::to_string(info.param);
                          });
+
+class SolveStageFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("pyoko-solve-file-test-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    int solve(const std::string& options, std::string& out) {
+        return run(std::string(PYOKO_SOLVE_PATH) + " " + options, folder / "solve.out", out);
+    }
+
+    fs::path folder;
+};
+
+// A narrow beam is enough for the example stage and keeps the search short.
+constexpr const char* kExampleSolve = "--stage-file '" PYOKO_EXAMPLE_STAGE "' --beam 1000";
+
+TEST_F(SolveStageFileTest, TheExampleStageIsClearedAndReplayedFromItsFile) {
+    const fs::path script = folder / "clear.txt";
+    std::string out;
+    ASSERT_EQ(solve(std::string(kExampleSolve) + " --out '" + script.string() + "'", out), 0)
+        << out;
+    Claim claim;
+    ASSERT_TRUE(parseClaim(out, 1, claim)) << out;
+
+    const fs::path trace = folder / "trace.csv";
+    std::string table;
+    ASSERT_EQ(
+        run(std::string(PYOKO_SIM_PATH) + " --stage-file 1='" PYOKO_EXAMPLE_STAGE "' --trace '" +
+                trace.string() + "' '" + script.string() + "'",
+            folder / "sim.out", table),
+        0)
+        << table;
+    EXPECT_EQ(firstClearedPass(trace), claim.frames + 1) << out;
+    const std::string best = "1,1," + claim.seconds + "," + std::to_string(claim.deaths) + "\n";
+    EXPECT_EQ(table.rfind(best, 0), 0u) << "expected " << best << "first in\n" << table;
+
+    // The built-in stage 1 is another stage: the same keys do not clear it.
+    ASSERT_EQ(run(std::string(PYOKO_SIM_PATH) + " --trace '" + trace.string() + "' '" +
+                      script.string() + "'",
+                  folder / "sim.out", table),
+              0);
+    EXPECT_EQ(firstClearedPass(trace), 0);
+}
+
+TEST_F(SolveStageFileTest, AWallOfSpikesIsRefusedHonestly) {
+    // Floor and ceiling of blocks, and spikes from top to bottom in column 12.
+    std::string stage = std::string(140, '#') + "\n";
+    for (int row = 1; row < 14; ++row)
+        stage += std::string(12, '.') + "^" + std::string(127, '.') + "\n";
+    stage += std::string(140, '#') + "\n";
+    const fs::path wall = folder / "wall.txt";
+    std::ofstream(wall) << stage;
+    const fs::path script = folder / "clear.txt";
+    std::string out;
+    EXPECT_EQ(
+        solve("--stage-file '" + wall.string() + "' --beam 1000 --out '" + script.string() + "'",
+              out),
+        1)
+        << out;
+    const std::string marker =
+        "pyoko-solve: no clear found within 3000 frames (beam 1000); furthest column reached ";
+    const std::size_t at = out.find(marker);
+    ASSERT_NE(at, std::string::npos) << out;
+    int column = -1;
+    int frame = -1;
+    ASSERT_EQ(std::sscanf(out.c_str() + at + marker.size(), "%d at frame %d", &column, &frame), 2)
+        << out;
+    // The chick is a tile wide: at column 11 it would touch the spikes.
+    EXPECT_EQ(column, 10) << out;
+    EXPECT_GT(frame, 0) << out;
+    EXPECT_FALSE(fs::exists(script)) << "no clear, no script";
+}
+
+TEST_F(SolveStageFileTest, WhatCannotWorkIsRefusedBeforeTheSearch) {
+    const fs::path unwritable = folder / "no-such-folder" / "clear.txt";
+    const fs::path directory = folder;
+    const struct {
+        std::string options;
+        std::string message;
+    } cases[] = {
+        {"--stage 1 --out '" + unwritable.string() + "'",
+         "pyoko-solve: cannot write '" + unwritable.string() + "': No such file or directory\n"},
+        {"--stage 1 --clock-start 2147470000",
+         "pyoko-solve: --clock-start must be 0 to 2147277111 with --max-frames 3000: the clock "
+         "must not wrap at 2147483647 during the search\n"},
+        {"--stage 1 --clock-start 2147483000 --max-frames 100",
+         "pyoko-solve: --clock-start must be 0 to 2147471411 with --max-frames 100: the clock "
+         "must not wrap at 2147483647 during the search\n"},
+        {"--stage-file '" + directory.string() + "'",
+         "pyoko-solve: " + directory.string() + ": a directory, not a file\n"},
+        {"", "pyoko-solve: no --stage or --stage-file given\n"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_EQ(solve(c.options, out), 2) << c.options;
+        EXPECT_EQ(out, c.message);
+    }
+    std::string out;
+    EXPECT_EQ(solve("--stage 1 --stage-file x", out), 2);
+    EXPECT_EQ(out.find("search:"), std::string::npos) << out;
+}
+
+TEST_F(SolveStageFileTest, TheLatestClockStartAcceptedStillSolves) {
+    // The clear takes 269 frames; with --max-frames 270 the latest start
+    // leaves the least room before the clock wraps.
+    std::string out;
+    ASSERT_EQ(solve(std::string(kExampleSolve) + " --max-frames 270 --clock-start 2147460021", out),
+              0)
+        << out;
+    EXPECT_NE(out.find("pyoko-solve: stage 1 cleared in 269 play frames"), std::string::npos)
+        << out;
+    EXPECT_EQ(solve(std::string(kExampleSolve) + " --max-frames 270 --clock-start 2147460022", out),
+              2)
+        << out;
+}
 
 }  // namespace

@@ -1,19 +1,30 @@
-#include <CLI/CLI.hpp>
+#include <string>
+#include <vector>
 
+#include "cli/command_line.h"
 #include "main/game.h"
 #include "main/session.h"
+#include "stage/stage_file.h"
 
 int main(int argc, char** argv) {
-    CLI::App app{"Pyoko, a small trap platformer"};
+    // The command line comes before the platform, so that --help, --version
+    // and a bad file need no display.
+    CLI::App app{"Pyoko: a small trap platformer. Reach the flag; nothing is what it seems.",
+                 "pyoko"};
+    cli::addVersion(app);
+    std::vector<std::string> stageFiles;
+    app.add_option("--stage-file", stageFiles,
+                   "Play the stage in FILE as stage N (1, 2 or 3) instead of the built-in one; "
+                   "up to three times")
+        ->type_name("N=FILE")
+        ->allow_extra_args(false);
     SessionOptions sessionOptions;
     addSessionOptions(app, sessionOptions);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& error) {
-        return app.exit(error) == 0 ? 0 : kUsageError;
-    }
+    if (const int status = cli::parse(app, argc, argv); status >= 0) return status;
+    std::string error;
+    if (!useStageFiles(stageFiles, error)) return cli::refuse(app, error);
     Session session;
-    if (!beginSession(sessionOptions, session)) return kUsageError;
+    if (!beginSession(sessionOptions, session)) return cli::kUsageError;
 
     Game game{};
     if (startGame(game) != 0) return -1;

@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "platform/session.h"
 #include "script/script.h"
@@ -18,24 +16,9 @@ namespace {
 
 constexpr std::int64_t kLatestClockStart = 2147483647;
 
-bool readFile(const std::string& path, std::string& text) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    text = contents.str();
-    return !file.bad();
-}
-
+// Read as pyoko-sim reads it, with the same bounds on lines and passes.
 bool loadDemo(const std::string& path, std::vector<sim::ScriptStep>& steps) {
-    std::string text;
-    errno = 0;
-    if (!readFile(path, text)) {
-        std::fprintf(stderr, "pyoko: cannot read demo script '%s': %s\n", path.c_str(),
-                     std::strerror(errno != 0 ? errno : EIO));
-        return false;
-    }
-    sim::ScriptParse script = sim::parseScript(text);
+    sim::ScriptParse script = sim::readScriptFile(path);
     if (!script.error.empty()) {
         std::fprintf(stderr, "pyoko: demo script '%s': %s\n", path.c_str(), script.error.c_str());
         return false;

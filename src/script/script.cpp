@@ -1,6 +1,12 @@
 #include "script/script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 
 #include "platform/held_keys.h"
 
@@ -60,28 +66,94 @@ bool parseStep(std::string_view line, ScriptStep& step) {
 
 }  // namespace
 
+bool ScriptReader::refuse(std::string problem) {
+    parse_.steps.clear();
+    parse_.error = "line " + std::to_string(lineNumber_) + ": " + std::move(problem);
+    return false;
+}
+
+bool ScriptReader::addLine(std::string_view rawLine) {
+    if (!parse_.error.empty()) return false;
+    ++lineNumber_;
+    if (rawLine.size() > kMaxLineBytes) {
+        return refuse("longer than " + std::to_string(kMaxLineBytes) + " bytes");
+    }
+    const std::string_view line = trim(rawLine);
+    if (line.empty() || line.front() == '#') return true;
+    ScriptStep step{};
+    if (!parseStep(line, step)) {
+        return refuse(
+            "expected `COUNT KEYS` with COUNT 1-10000000 and KEYS `-` or letters from LRJBE, "
+            "each at most once");
+    }
+    totalPasses_ += step.passes;
+    if (totalPasses_ > kMaxScriptPasses) {
+        return refuse("more than " + std::to_string(kMaxScriptPasses) + " passes in all");
+    }
+    parse_.steps.push_back(step);
+    return true;
+}
+
+ScriptParse ScriptReader::finish() && { return std::move(parse_); }
+
 ScriptParse parseScript(std::string_view text) {
-    ScriptParse parse;
-    int lineNumber = 0;
+    ScriptReader reader;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        const std::string_view rawLine = text.substr(0, end);
+        const std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        ++lineNumber;
-
-        const std::string_view line = trim(rawLine);
-        if (line.empty() || line.front() == '#') continue;
-        ScriptStep step{};
-        if (!parseStep(line, step)) {
-            parse.steps.clear();
-            parse.error = "line " + std::to_string(lineNumber) +
-                          ": expected `COUNT KEYS` with COUNT 1-10000000 and KEYS `-` or "
-                          "letters from LRJBE, each at most once";
-            return parse;
-        }
-        parse.steps.push_back(step);
+        if (!reader.addLine(line)) break;
     }
-    return parse;
+    return std::move(reader).finish();
+}
+
+ScriptParse readScriptFile(const std::string& path) {
+    ScriptReader reader;
+    ScriptParse failed;
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    if (file < 0 || ::fstat(file, &status) != 0) {
+        failed.error = std::string("cannot read: ") + std::strerror(errno);
+        if (file >= 0) ::close(file);
+        return failed;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        ::close(file);
+        failed.error = "a directory, not a script";
+        return failed;
+    }
+    // The pending part of a line never exceeds the bound plus one chunk.
+    std::string pending;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(file, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            failed.error = "cannot read: " + std::string(std::strerror(errno));
+            ::close(file);
+            return failed;
+        }
+        if (got == 0) break;
+        pending.append(chunk, static_cast<std::size_t>(got));
+        std::string_view rest = pending;
+        for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos;) {
+            if (!reader.addLine(rest.substr(0, end))) {
+                ::close(file);
+                return std::move(reader).finish();
+            }
+            rest.remove_prefix(end + 1);
+        }
+        // A line already past the bound is refused without waiting for its end.
+        if (rest.size() > kMaxLineBytes) {
+            reader.addLine(rest);
+            ::close(file);
+            return std::move(reader).finish();
+        }
+        pending.erase(0, pending.size() - rest.size());
+    }
+    ::close(file);
+    if (!pending.empty()) reader.addLine(pending);
+    return std::move(reader).finish();
 }
 
 std::string keysToLetters(int keys) {

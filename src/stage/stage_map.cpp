@@ -17,5 +17,5 @@ void writeCell(int screen, int row, int column, std::int32_t code) {
 
 void startStage(int stageIndex) {
     const int builtin = stageIndex == 0 ? 0 : stageIndex == 1 ? 1 : 2;
-    currentMap = builtinStages[builtin];
+    currentMap = runStages[builtin];
 }

@@ -33,6 +33,6 @@ extern StageMap currentMap;
 std::int32_t readCell(int screen, int row, int column);
 void writeCell(int screen, int row, int column, std::int32_t code);
 
-// Copies the built-in stage `stageIndex` (0 stage 1, 1 stage 2, anything
-// else stage 3) into currentMap.
+// Copies the run's stage `stageIndex` (0 stage 1, 1 stage 2, anything else
+// stage 3) into currentMap: the built-in one unless a stage file replaced it.
 void startStage(int stageIndex);

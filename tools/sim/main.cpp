@@ -3,118 +3,76 @@
 // best-times table at the end.
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
+#include "cli/command_line.h"
 #include "main/game.h"
 #include "platform/headless/headless.h"
 #include "script/script.h"
 #include "sim/draw_records.h"
 #include "sim/run_script.h"
 #include "sim/trace.h"
+#include "stage/stage_file.h"
 #include "title/best_times_csv.h"
 
 namespace {
 
-constexpr int kUsageError = 2;
-
 struct Options {
     std::int64_t clockStart = headless::kDefaultClockStart;
-    const char* tracePath = nullptr;
-    const char* scriptPath = nullptr;
+    std::string tracePath;
+    std::string scriptPath;
+    std::vector<std::string> stageFiles;
     bool draws = false;
     long drawsDumpPass = 0;  // 0: none
 };
 
-int usage(const char* problem) {
-    std::fprintf(stderr,
-                 "pyoko-sim: %s\nusage: pyoko-sim [--clock-start MS] [--trace FILE] [--draws] "
-                 "[--draws-dump PASS] SCRIPT\n",
-                 problem);
-    return kUsageError;
-}
-
-bool parseClockStart(const char* text, std::int64_t& clockStart) {
-    if (*text == '\0' || std::strspn(text, "0123456789") != std::strlen(text)) return false;
-    errno = 0;
-    const long long value = std::strtoll(text, nullptr, 10);
-    if (errno != 0 || value > 2147483647LL) return false;
-    clockStart = value;
-    return true;
-}
-
-bool parsePass(const char* text, long& pass) {
-    if (*text == '\0' || std::strspn(text, "0123456789") != std::strlen(text)) return false;
-    errno = 0;
-    pass = std::strtol(text, nullptr, 10);
-    return errno == 0 && pass >= 1;
-}
-
-// Empty string on success, else what is wrong.
-std::string parseOptions(int argc, char** argv, Options& options) {
-    for (int index = 1; index < argc; ++index) {
-        const std::string argument = argv[index];
-        if (argument == "--clock-start" || argument == "--trace") {
-            if (index + 1 >= argc) return argument + " needs a value";
-            const char* value = argv[++index];
-            if (argument == "--trace") {
-                options.tracePath = value;
-            } else if (!parseClockStart(value, options.clockStart)) {
-                return "--clock-start must be a whole number from 0 to 2147483647";
-            }
-        } else if (argument == "--draws") {
-            options.draws = true;
-        } else if (argument == "--draws-dump") {
-            if (index + 1 >= argc) return argument + " needs a value";
-            if (!parsePass(argv[++index], options.drawsDumpPass)) {
-                return "--draws-dump must be a pass number from 1";
-            }
-        } else if (options.scriptPath == nullptr && argument[0] != '-') {
-            options.scriptPath = argv[index];
-        } else {
-            return "unexpected argument '" + argument + "'";
-        }
-    }
-    return options.scriptPath == nullptr ? "no script given" : "";
-}
-
-bool readFile(const char* path, std::string& text) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    text = contents.str();
-    return !file.bad();
+// Every option of pyoko-sim, in one place.
+void defineOptions(CLI::App& app, Options& options) {
+    cli::addVersion(app);
+    app.add_option("--clock-start", options.clockStart,
+                   "The virtual clock's first reading in milliseconds (default 10000000)")
+        ->type_name("MS")
+        ->check(cli::kDigitsOnly)
+        ->check(CLI::Range(std::int64_t{0}, std::int64_t{2147483647}));
+    app.add_option("--trace", options.tracePath, "Write a CSV line per loop pass to FILE")
+        ->type_name("FILE");
+    app.add_flag("--draws", options.draws,
+                 "Add a 14th trace column: the CRC-32 of each pass's draw records");
+    app.add_option("--draws-dump", options.drawsDumpPass,
+                   "Print the draw records of loop pass PASS to stderr")
+        ->type_name("PASS")
+        ->check(cli::kDigitsOnly)
+        ->check(CLI::Range(1L, 2147483647L));
+    app.add_option("--stage-file", options.stageFiles,
+                   "Play the stage in FILE as stage N (1, 2 or 3); up to three times")
+        ->type_name("N=FILE")
+        ->allow_extra_args(false);
+    app.add_option("SCRIPT", options.scriptPath,
+                   "Lines of `COUNT KEYS`: KEYS (L, R, J, B, E or -) held for COUNT passes")
+        ->required();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    CLI::App app{"pyoko-sim: runs the game headless from a script of held keys.", "pyoko-sim"};
     Options options;
-    const std::string optionError = parseOptions(argc, argv, options);
-    if (!optionError.empty()) return usage(optionError.c_str());
+    defineOptions(app, options);
+    if (const int status = cli::parse(app, argc, argv); status >= 0) return status;
 
-    std::string scriptText;
-    if (!readFile(options.scriptPath, scriptText)) {
-        std::fprintf(stderr, "pyoko-sim: cannot read script '%s'\n", options.scriptPath);
-        return kUsageError;
-    }
-    const sim::ScriptParse script = sim::parseScript(scriptText);
-    if (!script.error.empty()) {
-        std::fprintf(stderr, "pyoko-sim: %s: %s\n", options.scriptPath, script.error.c_str());
-        return kUsageError;
-    }
+    std::string error;
+    if (!useStageFiles(options.stageFiles, error)) return cli::refuse(app, error);
+    const sim::ScriptParse script = sim::readScriptFile(options.scriptPath);
+    if (!script.error.empty()) return cli::refuse(app, options.scriptPath + ": " + script.error);
 
     std::FILE* trace = nullptr;
-    if (options.tracePath != nullptr) {
-        trace = std::fopen(options.tracePath, "w");
+    if (!options.tracePath.empty()) {
+        trace = std::fopen(options.tracePath.c_str(), "w");
         if (trace == nullptr) {
-            std::fprintf(stderr, "pyoko-sim: cannot write trace '%s': %s\n", options.tracePath,
-                         std::strerror(errno));
-            return kUsageError;
+            return cli::refuse(
+                app, "cannot write trace '" + options.tracePath + "': " + std::strerror(errno));
         }
         std::fprintf(trace, "%s\n", sim::traceHeader(options.draws).c_str());
     }
@@ -131,9 +89,13 @@ int main(int argc, char** argv) {
         if (pass == options.drawsDumpPass) std::fputs(sim::drawRecords().c_str(), stderr);
     });
     endGame();
-    if (trace != nullptr && std::fclose(trace) != 0) {
-        std::fprintf(stderr, "pyoko-sim: cannot write trace '%s'\n", options.tracePath);
-        return kUsageError;
+    if (trace != nullptr) {
+        const bool written = !std::ferror(trace);
+        const int closed = std::fclose(trace);
+        if (!written || closed != 0) {
+            return cli::refuse(
+                app, "cannot write trace '" + options.tracePath + "': " + std::strerror(errno));
+        }
     }
     printBestTimes(stdout);
     return 0;

@@ -1,78 +1,110 @@
 // pyoko-solve: finds a short clear of a stage in play frames, checks the
 // answer by replaying it through the real frame loop and writes it as a
 // pyoko-sim script.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
+#include "cli/command_line.h"
 #include "solve/solver.h"
+#include "stage/layouts.h"
+#include "stage/stage_file.h"
 
 namespace {
 
 constexpr int kNotCleared = 1;
-constexpr int kUsageError = 2;
 constexpr int kReplayMismatch = 3;
 
 struct Options {
     solve::SolveOptions solve;
-    const char* outPath = nullptr;
+    std::string stageFile;
+    std::string outPath;
+    bool progress = false;
 };
 
-int usage(const char* problem) {
-    std::fprintf(stderr,
-                 "pyoko-solve: %s\nusage: pyoko-solve --stage N [--out SCRIPT] [--max-frames F] "
-                 "[--beam K] [--clock-start MS] [--progress]\n",
-                 problem);
-    return kUsageError;
+// Every option of pyoko-solve, in one place.
+void defineOptions(CLI::App& app, Options& options) {
+    cli::addVersion(app);
+    CLI::Option* stage =
+        app.add_option("--stage", options.solve.stage, "Solve built-in stage N (1, 2 or 3)")
+            ->type_name("N")
+            ->check(cli::kDigitsOnly)
+            ->check(CLI::Range(1, 3));
+    CLI::Option* stageFile =
+        app.add_option("--stage-file", options.stageFile,
+                       "Solve the stage in FILE, played as stage 1 (instead of --stage)")
+            ->type_name("FILE");
+    stage->excludes(stageFile);
+    app.add_option("--out", options.outPath,
+                   "Write the clear to SCRIPT, a pyoko-sim script from program start")
+        ->type_name("SCRIPT");
+    app.add_option("--max-frames", options.solve.maxFrames,
+                   "Give up after F play frames (default 3000)")
+        ->type_name("F")
+        ->check(cli::kDigitsOnly)
+        ->check(CLI::Range(1, 100000));
+    app.add_option("--beam", options.solve.beam,
+                   "Keep at most K states per frame; 0 keeps all (default 24000)")
+        ->type_name("K")
+        ->check(cli::kDigitsOnly)
+        ->check(CLI::Range(0L, 100000000L));
+    app.add_option("--clock-start", options.solve.clockStart,
+                   "The virtual clock's first reading in milliseconds (default 10000000)")
+        ->type_name("MS")
+        ->check(cli::kDigitsOnly)
+        ->check(CLI::Range(std::int64_t{0}, std::int64_t{2147483647}));
+    app.add_flag("--progress", options.progress,
+                 "One line per frame on stderr: frame, states kept, map variants");
 }
 
-bool parseWhole(const char* text, long long low, long long high, long long& value) {
-    if (*text == '\0' || std::strspn(text, "0123456789") != std::strlen(text)) return false;
-    errno = 0;
-    value = std::strtoll(text, nullptr, 10);
-    return errno == 0 && value >= low && value <= high;
-}
+// The --out file, opened before the search so that a path that cannot be
+// written is refused at once, and removed again if this run made it and
+// writes nothing into it.
+struct OutFile {
+    int descriptor = -1;
+    bool created = false;
+    std::string path;
 
-// Empty string on success, else what is wrong.
-std::string parseOptions(int argc, char** argv, Options& options) {
-    bool stageGiven = false;
-    for (int index = 1; index < argc; ++index) {
-        const std::string argument = argv[index];
-        if (argument == "--progress") {
-            options.solve.progress = stderr;
-            continue;
-        }
-        if (argument != "--stage" && argument != "--out" && argument != "--max-frames" &&
-            argument != "--clock-start" && argument != "--beam") {
-            return "unexpected argument '" + argument + "'";
-        }
-        if (index + 1 >= argc) return argument + " needs a value";
-        const char* value = argv[++index];
-        long long number = 0;
-        if (argument == "--out") {
-            options.outPath = value;
-        } else if (argument == "--stage") {
-            if (!parseWhole(value, 1, 3, number)) return "--stage must be 1, 2 or 3";
-            options.solve.stage = static_cast<int>(number);
-            stageGiven = true;
-        } else if (argument == "--beam") {
-            if (!parseWhole(value, 0, 100000000, number)) return "--beam must be 0 to 100000000";
-            options.solve.beam = static_cast<long>(number);
-        } else if (argument == "--max-frames") {
-            if (!parseWhole(value, 1, 100000, number)) return "--max-frames must be 1 to 100000";
-            options.solve.maxFrames = static_cast<int>(number);
-        } else {
-            if (!parseWhole(value, 0, 2147483647LL, number)) {
-                return "--clock-start must be a whole number from 0 to 2147483647";
-            }
-            options.solve.clockStart = number;
-        }
+    ~OutFile() {
+        if (descriptor < 0) return;
+        ::close(descriptor);
+        if (created) ::unlink(path.c_str());
     }
-    return stageGiven ? "" : "no --stage given";
+};
+
+bool openOut(const std::string& path, OutFile& out, std::string& error) {
+    out.path = path;
+    out.descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (out.descriptor < 0 && errno == ENOENT) {
+        out.descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        out.created = out.descriptor >= 0;
+    }
+    if (out.descriptor < 0) {
+        error = "cannot write '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool writeOut(OutFile& out, const std::string& text, std::string& error) {
+    bool written = ::ftruncate(out.descriptor, 0) == 0;
+    for (std::size_t done = 0; written && done < text.size();) {
+        const ssize_t wrote = ::write(out.descriptor, text.data() + done, text.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        written = wrote > 0;
+        if (written) done += static_cast<std::size_t>(wrote);
+    }
+    if (written) written = ::close(out.descriptor) == 0;
+    const int fault = errno;
+    if (!written) ::close(out.descriptor);
+    out.descriptor = -1;
+    if (!written) error = "cannot write '" + out.path + "': " + std::strerror(fault);
+    return written;
 }
 
 void printStats(const solve::SearchStats& stats, double seconds) {
@@ -91,36 +123,59 @@ void printStats(const solve::SearchStats& stats, double seconds) {
     }
 }
 
+int reportNotCleared(const Options& options, const solve::SolveResult& result) {
+    const solve::SolveOptions& solve = options.solve;
+    std::printf(
+        "pyoko-solve: no clear found within %d frames (beam %ld); furthest column reached %d "
+        "at frame %d\n",
+        solve.maxFrames, solve.beam, result.stats.furthestColumn, result.stats.furthestFrame);
+    if (result.exhausted && solve.beam != 0) {
+        std::printf(
+            "pyoko-solve: no state was left within the beam; try a wider --beam, or --beam 0 "
+            "for the exact search\n");
+    } else if (result.exhausted) {
+        std::printf(
+            "pyoko-solve: the stage cannot be cleared: every reachable state was tried and "
+            "none reaches the goal\n");
+    }
+    return kNotCleared;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    CLI::App app{"pyoko-solve: finds a short clear of a stage with the game's own frame code.",
+                 "pyoko-solve"};
     Options options;
-    const std::string optionError = parseOptions(argc, argv, options);
-    if (!optionError.empty()) return usage(optionError.c_str());
+    defineOptions(app, options);
+    if (const int status = cli::parse(app, argc, argv); status >= 0) return status;
+    if (app.count("--stage") == 0 && app.count("--stage-file") == 0) {
+        return cli::refuse(app, "no --stage or --stage-file given");
+    }
+    const std::int64_t latestStart = solve::latestClockStart(options.solve.maxFrames);
+    if (options.solve.clockStart > latestStart) {
+        return cli::refuse(app, "--clock-start must be 0 to " + std::to_string(latestStart) +
+                                    " with --max-frames " +
+                                    std::to_string(options.solve.maxFrames) +
+                                    ": the clock must not wrap at 2147483647 during the search");
+    }
+    std::string error;
+    if (!options.stageFile.empty()) {
+        if (!readStageFile(options.stageFile, runStages[0], error)) return cli::refuse(app, error);
+        options.solve.stage = 1;
+    }
+    OutFile out;
+    if (!options.outPath.empty() && !openOut(options.outPath, out, error)) {
+        return cli::refuse(app, error);
+    }
+    if (options.progress) options.solve.progress = stderr;
     const int stage = options.solve.stage;
 
     const auto started = std::chrono::steady_clock::now();
     const solve::SolveResult result = solve::solveStage(options.solve);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
     printStats(result.stats, took.count());
-
-    if (!result.cleared) {
-        if (result.exhausted && options.solve.beam != 0) {
-            std::printf(
-                "pyoko-solve: stage %d is not cleared: no state was left within the beam "
-                "of %ld; try a wider --beam, or --beam 0 for the exact search\n",
-                stage, options.solve.beam);
-        } else if (result.exhausted) {
-            std::printf(
-                "pyoko-solve: stage %d cannot be cleared: every reachable state was "
-                "tried and none reaches the goal\n",
-                stage);
-        } else {
-            std::printf("pyoko-solve: stage %d is not cleared within %d play frames\n", stage,
-                        options.solve.maxFrames);
-        }
-        return kNotCleared;
-    }
+    if (!result.cleared) return reportNotCleared(options, result);
 
     char comment[160];
     std::snprintf(comment, sizeof comment, "pyoko-solve: stage %d in %d play frames, %d deaths",
@@ -140,13 +195,6 @@ int main(int argc, char** argv) {
         "shows %.3f s\n",
         stage, result.frames, result.deaths, static_cast<double>(replay.seconds));
 
-    if (options.outPath != nullptr) {
-        std::ofstream out(options.outPath, std::ios::binary);
-        out << script;
-        if (!out.flush()) {
-            std::fprintf(stderr, "pyoko-solve: cannot write '%s'\n", options.outPath);
-            return kUsageError;
-        }
-    }
+    if (out.descriptor >= 0 && !writeOut(out, script, error)) return cli::refuse(app, error);
     return 0;
 }

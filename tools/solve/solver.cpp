@@ -368,12 +368,32 @@ void keepFrame(Search& search, std::size_t beam, std::vector<Slot>& frontier) {
     clearTable(search.frame);
 }
 
+void noteFurthest(const std::vector<Slot>& frontier, int frame, SearchStats& stats) {
+    for (const Slot& state : frontier) {
+        const int column = get(state.player, kWorldX) / kTileSize;
+        if (column > stats.furthestColumn) {
+            stats.furthestColumn = column;
+            stats.furthestFrame = frame;
+        }
+    }
+}
+
 void resetProcessState(std::int64_t clockStart) {
     sim::resetToProgramStart(clockStart);
     headless::setRecordDrawing(false);
 }
 
 }  // namespace
+
+std::int64_t latestClockStart(int maxFrames) {
+    // Per pass at most one present (50/3 ms, rounded up) and one death's
+    // pause (50 ms); the replay adds the title passes and the clear's 5 s.
+    constexpr std::int64_t kClockLimit = 2147483647;
+    constexpr std::int64_t kPassMs = 17 + 50;
+    constexpr std::int64_t kReplayExtraPasses = 8;
+    constexpr std::int64_t kClearPauseMs = 5000;
+    return kClockLimit - (maxFrames + kReplayExtraPasses) * kPassMs - kClearPauseMs;
+}
 
 int stageSelectKeys(int stage) {
     if (stage == 2) return headless::HeldRight | headless::HeldSpace;
@@ -421,6 +441,7 @@ SolveResult solveStage(const SolveOptions& options) {
                     kNoNode, 0, input, goal, 1);
     }
     keepFrame(search, beam, frontier);
+    noteFurthest(frontier, 1, search.stats);
     headless::setHeldKeys(0);
 
     int frame = 1;  // frames behind the frontier
@@ -455,6 +476,7 @@ SolveResult solveStage(const SolveOptions& options) {
         keepFrame(search, beam, frontier);
         ++frame;
         ++presents;
+        noteFurthest(frontier, frame, search.stats);
         const auto width = static_cast<std::int64_t>(frontier.size());
         if (options.progress != nullptr) {
             std::fprintf(options.progress, "%d,%lld,%zu\n", frame, static_cast<long long>(width),

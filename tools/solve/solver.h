@@ -45,6 +45,8 @@ struct SearchStats {
     std::int64_t mapVariants = 0;    // distinct sets of struck cells
     std::int64_t tableBytes = 0;     // visited table and path records at the end
     int firstClearHoldingSpace = 0;  // frame of the first clear that held Space, 0 if none
+    int furthestColumn = 0;          // stage column of the furthest worldX any kept state had
+    int furthestFrame = 0;           // the first frame that reached it
 };
 
 struct SolveResult {
@@ -55,6 +57,12 @@ struct SolveResult {
     std::vector<int> inputs;  // held keys of each play frame
     SearchStats stats;
 };
+
+// The latest clock start a search of `maxFrames` frames can take: the game's
+// clock wraps at 2^31 ms, after which the jump timing depends on more than
+// the packed state holds, so a search must end, and its replay with every
+// death's and the clear's pauses, before the wrap.
+std::int64_t latestClockStart(int maxFrames);
 
 // The search runs in this process's game globals, which must be as at
 // program start (or as after headless::reset and a fresh startGame).

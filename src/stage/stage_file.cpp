@@ -1,0 +1,100 @@
+#include "stage/stage_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "stage/layouts.h"
+#include "stage/stage_text.h"
+
+namespace {
+
+// The whole file, or false with the reason. Reads at most one byte past the
+// limit, so a device or a pipe without end cannot make it grow.
+bool readBounded(const std::string& path, std::size_t limit, std::string& text,
+                 std::string& reason) {
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        reason = std::string("cannot read: ") + std::strerror(errno);
+        return false;
+    }
+    struct stat status {};
+    bool fine = ::fstat(file, &status) == 0;
+    if (!fine) {
+        reason = std::string("cannot read: ") + std::strerror(errno);
+    } else if (S_ISDIR(status.st_mode)) {
+        reason = "a directory, not a file";
+        fine = false;
+    } else if (S_ISREG(status.st_mode) && static_cast<std::size_t>(status.st_size) > limit) {
+        reason = "too large: " + std::to_string(status.st_size) +
+                 " bytes, a stage file has at most " + std::to_string(limit);
+        fine = false;
+    }
+    char buffer[16384];
+    while (fine && text.size() <= limit) {
+        const std::size_t wanted = std::min(sizeof buffer, limit + 1 - text.size());
+        const ssize_t got = ::read(file, buffer, wanted);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            reason = std::string("cannot read: ") + std::strerror(errno);
+            fine = false;
+        } else if (got == 0) {
+            break;
+        } else {
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    ::close(file);
+    if (fine && text.size() > limit) {
+        reason = "too large: more than " + std::to_string(limit) +
+                 " bytes, a stage file has at most " + std::to_string(limit);
+        fine = false;
+    }
+    return fine;
+}
+
+}  // namespace
+
+bool readStageFile(const std::string& path, StageMap& map, std::string& error) {
+    std::string text;
+    std::string reason;
+    if (!readBounded(path, kMaxStageTextBytes, text, reason)) {
+        error = path + ": " + reason;
+        return false;
+    }
+    const StageTextRead read = readStageText(text);
+    if (!read.problem.empty()) {
+        error = describeStageFault(path, read);
+        return false;
+    }
+    map = read.map;
+    return true;
+}
+
+bool useStageFiles(const std::vector<std::string>& choices, std::string& error) {
+    std::array<StageMap, kStageCount> stages = runStages;
+    std::array<bool, kStageCount> chosen{};
+    for (const std::string& choice : choices) {
+        const bool wellFormed = choice.size() > 2 && choice[0] >= '1' &&
+                                choice[0] < static_cast<char>('1' + kStageCount) &&
+                                choice[1] == '=';
+        if (!wellFormed) {
+            error = "--stage-file takes N=FILE with N 1, 2 or 3, not '" + choice + "'";
+            return false;
+        }
+        const int index = choice[0] - '1';
+        if (chosen[index]) {
+            error = "--stage-file gives stage " + choice.substr(0, 1) + " more than once";
+            return false;
+        }
+        chosen[index] = true;
+        if (!readStageFile(choice.substr(2), stages[index], error)) return false;
+    }
+    runStages = stages;
+    return true;
+}

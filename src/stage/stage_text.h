@@ -1,0 +1,37 @@
+// A stage written as text, the form players write stage files in:
+//
+//   - 15 rows of 140 tile letters (see stage_rows.h), top row first;
+//   - lines end with LF or CRLF, the last one's end optional;
+//   - a leading UTF-8 byte-order mark is skipped;
+//   - empty lines, and lines whose first character is `;` (comments: a
+//     title, an author, any bytes), are skipped anywhere;
+//   - at most 64 KiB in all.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "stage/stage_map.h"
+
+inline constexpr std::size_t kMaxStageTextBytes = 64 * 1024;
+
+struct StageTextRead {
+    StageMap map{};
+    // Empty when the text is a stage; else what is wrong, at `line` and
+    // `column` (1-based, 0 where it applies to no line or no column).
+    std::string problem;
+    long line = 0;
+    int column = 0;
+};
+
+StageTextRead readStageText(std::string_view text);
+
+// The stage written as text, one row per line, so that readStageText gives
+// it back; a code without a letter (a transient one) is written as '?'.
+std::string stageText(const StageMap& map);
+
+// One line naming the file and the place: "stage.txt:7:33: 'q' is not a
+// tile", "stage.txt:3: 139 tiles, a row has 140", "stage.txt: 14 rows, a
+// stage has 15".
+std::string describeStageFault(std::string_view path, const StageTextRead& read);
