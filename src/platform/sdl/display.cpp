@@ -30,11 +30,6 @@ void windowedSize(int& width, int& height) {
     }
 }
 
-void showCursorFor(SDL_Window* window) {
-    bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
-}
-
 // When no screen is reachable SDL falls back on drivers that show nothing
 // (offscreen, dummy); a game nobody can see is no use, so those run only when
 // named in SDL_VIDEODRIVER. Wayland is left out when there is no compositor to
@@ -68,13 +63,11 @@ bool createScreen() {
     if (screen.window == nullptr) return fail("cannot create the window");
     screen.renderer = SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_TARGETTEXTURE);
     if (screen.renderer == nullptr) return fail("cannot create a renderer");
-    // Letterboxed: the whole picture is always visible, black bars fill the rest.
-    SDL_RenderSetLogicalSize(screen.renderer, kScreenWidth, kScreenHeight);
+    layOutNewWindow(width, height);
     screen.backBuffer = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888,
                                           SDL_TEXTUREACCESS_TARGET, kScreenWidth, kScreenHeight);
     if (screen.backBuffer == nullptr) return fail("cannot create the back buffer");
     SDL_SetTextureBlendMode(screen.backBuffer, SDL_BLENDMODE_NONE);
-    showCursorFor(screen.window);
     return true;
 }
 
@@ -88,13 +81,6 @@ void blankScreen() {
 }
 
 }  // namespace
-
-void toggleFullscreen() {
-    bool fullscreen = (SDL_GetWindowFlags(screen.window) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(screen.window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    showCursorFor(screen.window);
-    choosePacing();
-}
 
 }  // namespace sdl
 
