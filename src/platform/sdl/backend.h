@@ -21,7 +21,7 @@ extern Screen screen;
 
 // window_layout.cpp: where the window and the picture in it go. A new
 // window is full screen; windowed it would be this size.
-void layOutNewWindow(int windowedWidth, int windowedHeight);
+void placeNewWindow(int windowedWidth, int windowedHeight);
 void toggleFullscreen();
 // After the window's drawable may have changed size.
 void followWindowSize();

@@ -54,16 +54,25 @@ bool fail(const char* reason) {
     return false;
 }
 
+SDL_Window* createWindow(int width, int height, Uint32 flags) {
+    return SDL_CreateWindow(
+        "Pyoko", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | flags);
+}
+
 bool createScreen() {
     int width, height;
     windowedSize(width, height);
-    screen.window = SDL_CreateWindow(
-        "Pyoko", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-        SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // Made for OpenGL, the renderer SDL tries first, so that SDL need not
+    // replace the window while it makes the renderer: the window is placed
+    // once, before anything is drawn into it. Without OpenGL any window does.
+    screen.window = createWindow(width, height, SDL_WINDOW_OPENGL);
+    if (screen.window == nullptr) screen.window = createWindow(width, height, 0);
     if (screen.window == nullptr) return fail("cannot create the window");
+    placeNewWindow(width, height);
     screen.renderer = SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_TARGETTEXTURE);
     if (screen.renderer == nullptr) return fail("cannot create a renderer");
-    layOutNewWindow(width, height);
+    followWindowSize();
     screen.backBuffer = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888,
                                           SDL_TEXTUREACCESS_TARGET, kScreenWidth, kScreenHeight);
     if (screen.backBuffer == nullptr) return fail("cannot create the back buffer");

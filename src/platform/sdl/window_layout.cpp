@@ -66,14 +66,13 @@ void showCursorWhenWindowed() { SDL_ShowCursor(isFullscreen() ? SDL_DISABLE : SD
 
 }  // namespace
 
-void layOutNewWindow(int windowedWidth, int windowedHeight) {
+void placeNewWindow(int windowedWidth, int windowedHeight) {
     SDL_Rect display{0, 0, windowedWidth, windowedHeight};
     SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(screen.window), &display);
     windowedArea =
         SDL_Rect{display.x + (display.w - windowedWidth) / 2,
                  display.y + (display.h - windowedHeight) / 2, windowedWidth, windowedHeight};
     placeWindowIfUnmanaged(false);
-    fitPictureToWindow();
     showCursorWhenWindowed();
 }
 
