@@ -3,7 +3,8 @@ allows, its shape kept, centred between black bars, whatever size the screen
 is and whether or not a window manager runs. Read in screen pixels, stage 1's
 ceiling and floor tiles must sit exactly where the scale puts them.
 Usage: placement.py WIDTHxHEIGHT [openbox]  full screen, F11 twice
-       placement.py resize                   a window resized by hand, with and without openbox
+       placement.py resize                   a window resized by hand, then Alt+Enter twice,
+                                             with and without openbox
 """
 
 import sys
@@ -169,6 +170,14 @@ def resize(case, x, start):
         geometry = window_settles(game, lambda now: now[2:] == (width, height))
         check(geometry is not None, f"the window is resized to {width}x{height}")
         check_placed(case, game, geometry, blocks, f"resized-{width}x{height}")
+    whole = (0, 0) + x.screen
+    game.key("alt+Return")
+    check(window_settles(game, lambda now: now == whole) is not None, "Alt+Enter covers the screen")
+    check_placed(case, game, whole, blocks, "full-screen")
+    game.key("alt+Return")
+    check(window_settles(game, lambda now: now[2:] == geometry[2:]) is not None,
+          "Alt+Enter again gives back the resized window")
+    check_placed(case, game, game.geometry(), blocks, "resized-again")
 
 
 def main(arguments):
