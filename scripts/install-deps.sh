@@ -9,7 +9,8 @@ packages=(
   libfontconfig-dev fonts-ipafont-gothic zlib1g-dev libcli11-dev
 )
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libgtest-dev xvfb xdotool imagemagick x11-utils python3-pil clang libclang-rt-14-dev)
+  packages+=(libgtest-dev xvfb xdotool imagemagick x11-utils python3-pil clang libclang-rt-14-dev
+    openbox)
 fi
 
 missing=()

@@ -129,7 +129,7 @@ def run_case(name):
         game.key("space")
         blocks = harness.block_colours()
         # The stage clock's text appears once the stage runs.
-        clock = (150, 34, 300, 72)
+        clock = (150, 50, 300, 72)
         check(harness.wait_until(lambda: game.picture().crop(clock) != title.crop(clock), 3),
               "Space starts the stage")
         time.sleep(0.3)

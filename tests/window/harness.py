@@ -21,10 +21,9 @@ EXE = Path(os.environ.get("PYOKO_EXE", "build/pyoko")).resolve()
 ASSETS = Path(os.environ.get("PYOKO_ASSETS", "assets")).resolve()
 ARTIFACTS = Path(os.environ.get("PYOKO_ARTIFACTS", "build/tests/window-artifacts")).resolve()
 
-# 1280x1024 leaves room for a 2x window with a title bar, so the game opens
-# its picture at twice the size: each picture pixel is SCALE screen pixels.
+# The screen size of a test's X server unless it asks for another.
 SCREEN = (1280, 1024)
-SCALE = 2
+PICTURE = (640, 480)
 TILE = 32
 PLAYER_YELLOW = {(255, 222, 50), (234, 176, 22)}
 
@@ -65,14 +64,28 @@ def private_runtime_dir():
     return tempfile.mkdtemp(prefix="pyoko-runtime-")
 
 
-class XServer:
-    """A bare Xvfb (no window manager) on whatever display number is free."""
+def picture_area(width, height):
+    """Where the whole picture belongs in a drawable of this size, as (x, y,
+    width, height): as tall or as wide as the drawable allows, its shape kept,
+    centred."""
+    if width * PICTURE[1] >= height * PICTURE[0]:
+        shown = ((height * PICTURE[0] + PICTURE[1] // 2) // PICTURE[1], height)
+    else:
+        shown = (width, (width * PICTURE[1] + PICTURE[0] // 2) // PICTURE[0])
+    return ((width - shown[0]) // 2, (height - shown[1]) // 2) + shown
 
-    def __init__(self):
+
+class XServer:
+    """An Xvfb of the given screen size on whatever display number is free;
+    bare, or with openbox managing its windows."""
+
+    def __init__(self, screen=SCREEN, window_manager=False):
+        self.screen = screen
+        self.window_manager = None
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "-noreset"],
+             f"{screen[0]}x{screen[1]}x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -81,6 +94,21 @@ class XServer:
         if not number:
             fail("Xvfb did not start")
         self.display = ":" + number.decode()
+        if window_manager:
+            self.start_window_manager()
+
+    def start_window_manager(self):
+        """openbox with its stock settings; up once it names its check window on the root."""
+        self.wm_home = tempfile.mkdtemp(prefix="pyoko-openbox-")
+        self.window_manager = subprocess.Popen(
+            ["openbox", "--sm-disable"],
+            env=self.env(HOME=self.wm_home, XDG_CONFIG_HOME=self.wm_home,
+                         XDG_CACHE_HOME=self.wm_home),
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not wait_until(lambda: "window id" in self.run(
+                "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check_rc=False), 10):
+            self.stop()
+            fail("openbox did not start")
 
     def env(self, **extra):
         env = dict(os.environ)
@@ -115,6 +143,10 @@ class XServer:
         return None
 
     def stop(self):
+        if self.window_manager is not None:
+            self.window_manager.terminate()
+            self.window_manager.wait(timeout=5)
+            shutil.rmtree(self.wm_home, ignore_errors=True)
         self.process.terminate()
         try:
             self.process.wait(timeout=5)
@@ -179,20 +211,21 @@ class Game:
         return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
                 int(values["Width"]), int(values["Height"]))
 
-    def picture(self):
-        """The window's contents scaled back down to the game's 640x480 picture.
+    def picture_area(self):
+        """Where on the screen the game's picture belongs, as (x, y, width,
+        height): as large as the window's inside allows, centred in it."""
+        left, top, width, height = self.geometry()
+        x, y, shown_width, shown_height = picture_area(width, height)
+        return (left + x, top + y, shown_width, shown_height)
 
-        On a bare X server nobody grants SDL's full-screen request, so the
-        window stays 1280x960 while SDL draws for the whole 1280x1024 screen:
-        the picture ends up 32 screen pixels higher than the window. Only the
-        upper half of each tile cell is visible in both placements, which is
-        what cell() samples.
-        """
+    def picture(self):
+        """The game's 640x480 picture, read back from where it belongs in the
+        window: one screen pixel from the middle of each picture pixel."""
         if self.window is None:
             return self.x.screenshot()
-        left, top, width, height = self.geometry()
-        shot = self.x.screenshot().crop((left, top, left + width, top + height))
-        return shot.resize((width // SCALE, height // SCALE), Image.NEAREST)
+        x, y, width, height = self.picture_area()
+        shot = self.x.screenshot().crop((x, y, x + width, y + height))
+        return shot.resize(PICTURE, Image.NEAREST)
 
     def key(self, name, hold=0.1):
         self.x.run("xdotool", "keydown", name)
@@ -226,9 +259,9 @@ class Game:
 
 
 def cell(picture, column, row):
-    """The pixels of the upper half of a tile cell (see Game.picture)."""
+    """The pixels of a whole tile cell of the picture."""
     x, y = column * TILE, row * TILE
-    return list(picture.crop((x + 2, y + 1, x + TILE - 2, y + TILE // 2 - 1)).getdata())
+    return list(picture.crop((x, y, x + TILE, y + TILE)).getdata())
 
 
 def share(pixels, colours):
@@ -277,11 +310,11 @@ class Case:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
-def run(name, body):
+def run(name, body, screen=SCREEN, window_manager=False):
     """Runs body(case, x, start) with a fresh X server; start(folder, **options)
     starts a Game there. Whatever happens, every game is killed afterwards."""
     case = Case(name)
-    x = XServer()
+    x = XServer(screen, window_manager)
     games = []
 
     def start(folder, **options):

@@ -12,15 +12,14 @@ def white_share(picture, box):
 
 
 def title_page(case, game):
-    # Boxes allow for the picture sitting up to 16 pixels high (see harness.Game.picture).
     picture = case.keep(game.picture(), "1-title")
     colours = set(picture.getdata())
     check(colours <= {WHITE, BLACK}, f"title page is white text on black (saw {len(colours)} colours)")
-    check(white_share(picture, (30, 34, 530, 100)) > 0.10, "the title is drawn at the top")
+    check(white_share(picture, (30, 50, 530, 100)) > 0.10, "the title is drawn at the top")
     for x in (50, 200, 250, 400, 450, 600):
-        check(white_share(picture, (x, 104, x + 40, 198)) > 0.05, f"best-times column at x={x}")
-    check(white_share(picture, (200, 204, 400, 336)) > 0.03, "the help text is drawn")
-    for box in ((0, 0, 640, 32), (0, 200, 190, 380), (450, 200, 640, 380)):
+        check(white_share(picture, (x, 120, x + 40, 198)) > 0.05, f"best-times column at x={x}")
+    check(white_share(picture, (200, 220, 400, 336)) > 0.03, "the help text is drawn")
+    for box in ((0, 0, 640, 50), (0, 200, 195, 398), (450, 200, 640, 398)):
         check(white_share(picture, box) == 0, f"nothing drawn in {box}")
 
 
@@ -57,7 +56,7 @@ def scroll(case, game, blocks):
     # taking the ledge at row 6 (columns 6-8, x=192) to the left.
     def ledge_left_edge():
         picture = game.picture()
-        band = picture.crop((0, 6 * 32 + 2, 640, 6 * 32 + 14))
+        band = picture.crop((0, 6 * 32, 640, 7 * 32))
         xs = [i % band.width for i, p in enumerate(band.getdata()) if p in blocks]
         return (picture, min(xs)) if xs and min(xs) <= 150 else None
 
@@ -74,8 +73,7 @@ def body(case, x, start):
     game.wait_for_window()
     left, top, width, height = game.geometry()
     print(f"window at ({left}, {top}), {width}x{height}")
-    check((width, height) == (640 * harness.SCALE, 480 * harness.SCALE),
-          "the window shows the picture at twice its size")
+    check((left, top, width, height) == (0, 0) + x.screen, "the game starts full screen")
     title_page(case, game)
     blocks = harness.block_colours()
     start_x = stage_start(case, game, blocks)

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/platform.h"
+
 namespace platform::sdl {
 
 struct Screen {
@@ -13,12 +15,24 @@ struct Screen {
     SDL_Renderer* renderer = nullptr;
     // The 640x480 picture the game draws into; present() scales it to the window.
     SDL_Texture* backBuffer = nullptr;
+    // Where present() puts the back buffer, in the drawable's pixels.
+    SDL_Rect pictureArea{0, 0, kScreenWidth, kScreenHeight};
     bool quitRequested = false;
 };
 extern Screen screen;
 
-// display.cpp
+// window_layout.cpp: where the window and the picture in it go. A new
+// window is full screen; windowed it would be this size.
+void placeNewWindow(int windowedWidth, int windowedHeight);
 void toggleFullscreen();
+// After the window's drawable may have changed size.
+void followWindowSize();
+
+// unmanaged_window.cpp: the window's real place on an X server that no
+// window manager runs on; false anywhere else, where the window manager or
+// compositor places the window and SDL hears of it.
+bool unmanagedWindowArea(SDL_Window* window, SDL_Rect& area);
+void placeUnmanagedWindow(SDL_Window* window, const SDL_Rect& area);
 
 // events.cpp: true once a quit has been asked for (SIGTERM, the window
 // closed), looking at the pending events without taking them. Waits end

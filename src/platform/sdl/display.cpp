@@ -30,11 +30,6 @@ void windowedSize(int& width, int& height) {
     }
 }
 
-void showCursorFor(SDL_Window* window) {
-    bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
-}
-
 // When no screen is reachable SDL falls back on drivers that show nothing
 // (offscreen, dummy); a game nobody can see is no use, so those run only when
 // named in SDL_VIDEODRIVER. Wayland is left out when there is no compositor to
@@ -59,22 +54,29 @@ bool fail(const char* reason) {
     return false;
 }
 
+SDL_Window* createWindow(int width, int height, Uint32 flags) {
+    return SDL_CreateWindow(
+        "Pyoko", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | flags);
+}
+
 bool createScreen() {
     int width, height;
     windowedSize(width, height);
-    screen.window = SDL_CreateWindow(
-        "Pyoko", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-        SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // Made for OpenGL, the renderer SDL tries first, so that SDL need not
+    // replace the window while it makes the renderer: the window is placed
+    // once, before anything is drawn into it. Without OpenGL any window does.
+    screen.window = createWindow(width, height, SDL_WINDOW_OPENGL);
+    if (screen.window == nullptr) screen.window = createWindow(width, height, 0);
     if (screen.window == nullptr) return fail("cannot create the window");
+    placeNewWindow(width, height);
     screen.renderer = SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_TARGETTEXTURE);
     if (screen.renderer == nullptr) return fail("cannot create a renderer");
-    // Letterboxed: the whole picture is always visible, black bars fill the rest.
-    SDL_RenderSetLogicalSize(screen.renderer, kScreenWidth, kScreenHeight);
+    followWindowSize();
     screen.backBuffer = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888,
                                           SDL_TEXTUREACCESS_TARGET, kScreenWidth, kScreenHeight);
     if (screen.backBuffer == nullptr) return fail("cannot create the back buffer");
     SDL_SetTextureBlendMode(screen.backBuffer, SDL_BLENDMODE_NONE);
-    showCursorFor(screen.window);
     return true;
 }
 
@@ -88,13 +90,6 @@ void blankScreen() {
 }
 
 }  // namespace
-
-void toggleFullscreen() {
-    bool fullscreen = (SDL_GetWindowFlags(screen.window) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(screen.window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    showCursorFor(screen.window);
-    choosePacing();
-}
 
 }  // namespace sdl
 

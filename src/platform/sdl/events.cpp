@@ -44,6 +44,9 @@ void handleWindowEvent(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_MAXIMIZED:
             activity.minimised = false;
             break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            followWindowSize();
+            break;
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             choosePacing();
             break;

@@ -113,7 +113,7 @@ int present() {
     SDL_SetRenderTarget(screen.renderer, nullptr);
     SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
     SDL_RenderClear(screen.renderer);
-    SDL_RenderCopy(screen.renderer, screen.backBuffer, nullptr, nullptr);
+    SDL_RenderCopy(screen.renderer, screen.backBuffer, nullptr, &screen.pictureArea);
     if (sdl::pacing.vsync) {
         sdl::checkVsyncBlocks();
     } else {
