@@ -10,6 +10,9 @@ packages=(
 )
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev xvfb xdotool imagemagick x11-utils python3-pil clang libclang-rt-14-dev)
+  # The Debian package (cpack's dependency list needs dpkg-shlibdeps) and
+  # the distribution's checks of it.
+  packages+=(dpkg-dev file lintian appstream desktop-file-utils)
 fi
 
 missing=()

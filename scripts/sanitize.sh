@@ -23,9 +23,9 @@ took() { echo "== $1: $((SECONDS - stage_start)) s"; stage_start=$SECONDS; }
 cmake -S . -B build-asan -DPYOKO_SANITIZE=ON -DPYOKO_BUILD_TESTS=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 took "sanitizer build"
-# Tests too slow instrumented (slow) or driving the real window (window) run
-# in the normal build only.
-(cd build-asan && ctest --output-on-failure -j"$jobs" -LE "slow|window")
+# Tests too slow instrumented (slow), driving the real window (window) or
+# packaging the game (packaging) run in the normal build only.
+(cd build-asan && ctest --output-on-failure -j"$jobs" -LE "slow|window|packaging")
 took "unit tests under the sanitizers"
 
 # Two seeds side by side, one per core: between them every stage must be
