@@ -69,10 +69,17 @@ def run_one(kind, x, build, seconds, work):
                                stderr=subprocess.DEVNULL)
     stop_tapping = threading.Event()
     if kind == "game":
-        window = harness.wait_until(lambda: x.find_window("Pyoko"), 10)
-        if window is None:
+        # SDL may replace its first window while it sets up the renderer, so
+        # focusing can miss; try again on whatever window is shown.
+        def focused():
+            window = x.find_window("Pyoko")
+            if window is None:
+                return False
+            x.run("xdotool", "windowfocus", window, check_rc=False)
+            return x.run("xdotool", "getwindowfocus", check_rc=False) == window
+        if not harness.wait_until(focused, 10, interval=0.1):
+            process.kill()
             harness.fail("the game's window did not appear")
-        x.run("xdotool", "windowfocus", "--sync", window)
         x.run("xdotool", "key", "space")
         x.run("xdotool", "keydown", "Right")
 
