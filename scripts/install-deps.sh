@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs to build and run, plus those
-# the test suite needs when called with --tests. Quick when all are present.
+# building its own package needs with --package, and those the test suite
+# needs with --tests (which includes --package). Quick when all are present.
 set -euo pipefail
 
 packages=(
@@ -8,9 +9,15 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libfontconfig-dev fonts-ipafont-gothic zlib1g-dev libcli11-dev
 )
+# The Debian package: cpack's dependency list needs dpkg-shlibdeps.
+if [[ "${1:-}" == "--package" || "${1:-}" == "--tests" ]]; then
+  packages+=(dpkg-dev)
+fi
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev xvfb xdotool imagemagick x11-utils python3-pil clang libclang-rt-14-dev
     openbox)
+  # The distribution's checks of the package.
+  packages+=(file lintian appstream desktop-file-utils)
 fi
 
 missing=()

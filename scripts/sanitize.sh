@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
+# Fewer soak passes may leave a stage never cleared, which fails the stage.
 soak_passes=${PYOKO_SOAK_PASSES:-2000000}
 fuzz_seconds=${PYOKO_FUZZ_SECONDS:-90}
 fuzz_targets=(fuzz_frame_loop fuzz_sim_script fuzz_stage_text)
@@ -22,13 +23,13 @@ took() { echo "== $1: $((SECONDS - stage_start)) s"; stage_start=$SECONDS; }
 cmake -S . -B build-asan -DPYOKO_SANITIZE=ON -DPYOKO_BUILD_TESTS=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 took "sanitizer build"
-# Tests too slow instrumented (slow) or driving the real window (window) run
-# in the normal build only.
-(cd build-asan && ctest --output-on-failure -j"$jobs" -LE "slow|window")
+# Tests too slow instrumented (slow), driving the real window (window) or
+# packaging the game (packaging) run in the normal build only.
+(cd build-asan && ctest --output-on-failure -j"$jobs" -LE "slow|window|packaging")
 took "unit tests under the sanitizers"
 
-# Two seeds side by side, one per core: between them every stage is
-# played to its clear.
+# Two seeds side by side, one per core: between them every stage must be
+# played to its clear, or the far ends and the clear sequence go unsoaked.
 pids=()
 for seed in 1 2; do
   (cd assets && "$root/build-asan/pyoko-soak" --passes "$soak_passes" --seed "$seed") \
@@ -41,6 +42,7 @@ for index in "${!pids[@]}"; do
   cat "$work/soak-$((index + 1)).log"
 done
 [[ $failed -eq 0 ]] || { echo "pyoko-soak found a fault (see above)"; exit 1; }
+bash scripts/check-soak-clears.sh "$work"/soak-*.log
 took "soak, 2 x $soak_passes passes"
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DPYOKO_BUILD_FUZZERS=ON -DPYOKO_BUILD_TESTS=OFF \

@@ -1,6 +1,9 @@
 #include "main/game.h"
 
 #include "platform/platform.h"
+#include "player/contact.h"
+#include "stage/stage_map.h"
+#include "title/best_times.h"
 #include "title/title_frame.h"
 
 GameState gameState = Title;
@@ -37,3 +40,13 @@ bool runLoopPass(Game& game) {
 }
 
 void endGame() { platform::shutdown(); }
+
+void resetFrameLoop() { gameState = Title; }
+
+void resetGameToProgramStart() {
+    resetFrameLoop();
+    resetStageMap();
+    resetContactState();
+    resetTitleScreen();
+    resetBestTimes();
+}

@@ -31,3 +31,11 @@ bool runLoopPass(Game& game);
 void playFrame(Game& game);
 
 void endGame();
+
+// Back to the title state a fresh process starts in.
+void resetFrameLoop();
+
+// Every global of the game back as it is when the program starts, each module
+// resetting its own, so that tools and tests can run many games in one process,
+// each as if it were the first. The platform's own state is the backend's.
+void resetGameToProgramStart();

@@ -8,6 +8,8 @@ int hitScreen = 0;
 int hitRow = 0;
 int hitColumn = 0;
 
+void resetContactState() { hitScreen = hitRow = hitColumn = 0; }
+
 namespace {
 
 constexpr int kConveyorStep = 6;

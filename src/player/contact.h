@@ -10,6 +10,9 @@ extern int hitScreen;
 extern int hitRow;
 extern int hitColumn;
 
+// Back to the cell (0, 0, 0) of a fresh start.
+void resetContactState();
+
 inline constexpr int kWarpTargetX = 3262;
 inline constexpr int kGoalLineX = 4430;
 inline constexpr int kGoalX = 4448;

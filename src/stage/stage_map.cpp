@@ -5,6 +5,8 @@
 
 StageMap currentMap{};
 
+void resetStageMap() { currentMap = {}; }
+
 std::int32_t readCell(int screen, int row, int column) {
     if (!isInsideStage(screen, row, column)) return Empty;
     return currentMap[cellIndex(screen, row, column)];

@@ -28,6 +28,9 @@ constexpr bool isInsideStage(int screen, int row, int column) {
 // The live map that play reads and changes.
 extern StageMap currentMap;
 
+// Back to the all-Empty map of a fresh start, before any stage is copied in.
+void resetStageMap();
+
 // Cells outside the stage read as Empty and swallow stores, so no rule can
 // ever reach past the map, whatever position the player is in.
 std::int32_t readCell(int screen, int row, int column);

@@ -8,6 +8,8 @@ int lastSelectTime = 0;
 int lastBlinkTime = 0;
 int lastMusicTime = 0;
 
+void resetTitleScreen() { lastSelectTime = lastBlinkTime = lastMusicTime = 0; }
+
 namespace {
 
 constexpr int kMusicLengthMs = 31500;

@@ -7,6 +7,9 @@ extern int lastSelectTime;
 extern int lastBlinkTime;
 extern int lastMusicTime;
 
+// The three timers back to 0, as at program start.
+void resetTitleScreen();
+
 // One frame of the title page: records the clear that just ended (when
 // `cleared` is 1), keeps the title music going, moves the stage cursor and
 // draws the page.

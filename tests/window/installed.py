@@ -15,8 +15,8 @@ def body(case, x, start):
     prefix = case.folder / "prefix"
     subprocess.run(["cmake", "--install", os.environ["PYOKO_BUILD_DIR"], "--prefix", str(prefix)],
                    check=True, stdout=subprocess.DEVNULL)
-    binary = prefix / "bin" / "pyoko"
-    check(os.access(binary, os.X_OK), "bin/pyoko is installed and executable")
+    binary = prefix / "games" / "pyoko"
+    check(os.access(binary, os.X_OK), "games/pyoko is installed and executable")
     for asset in harness.ASSETS.iterdir():
         if asset.suffix in (".png", ".bmp", ".mp3"):
             installed = prefix / "share" / "pyoko" / asset.name
@@ -24,7 +24,7 @@ def body(case, x, start):
 
     entry = configparser.ConfigParser(interpolation=None)
     entry.optionxform = str
-    entry.read(prefix / "share" / "applications" / "pyoko.desktop")
+    entry.read(prefix / "share" / "applications" / "io.github.pyoko.Pyoko.desktop")
     fields = entry["Desktop Entry"]
     for key, value in (("Type", "Application"), ("Name", "Pyoko"), ("Exec", "pyoko"),
                        ("Icon", "pyoko"), ("Terminal", "false"), ("Categories", "Game;ActionGame;")):

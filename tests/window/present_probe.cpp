@@ -1,7 +1,8 @@
-// Preloaded into the real game by measure_pacing.sh: notes the time of every
-// SDL_RenderPresent so frame pacing can be read from outside, without a
-// change to the game. Writes one nanosecond timestamp per line at exit to
-// the file named by PYOKO_PRESENT_LOG.
+// Preloaded into the real game by measure_pacing.sh, and into the game and
+// the bare loop by bench/measure_real.py: notes the time of every
+// SDL_RenderPresent (CLOCK_MONOTONIC) so start-up and frame pacing can be
+// read from outside, without a change to the game. Writes one nanosecond
+// timestamp per line at exit to the file named by PYOKO_PRESENT_LOG.
 #include <dlfcn.h>
 #include <time.h>
 

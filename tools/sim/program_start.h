@@ -1,6 +1,6 @@
-// Puts every global of the game and the headless platform back as they are
-// when the program starts, so that tools and tests can run many games in one
-// process, each as if it were the first.
+// Puts the game (resetGameToProgramStart, beside the frame loop) and the
+// headless platform back as they are when the program starts, so that tools
+// and tests can run many games in one process, each as if it were the first.
 #pragma once
 
 #include <cstdint>

@@ -273,6 +273,15 @@ void printTally(const Options& options, const Tally& tally) {
                     tally.furthestX[stage]);
     }
     std::printf("  deaths: %lld\n", tally.deaths);
+    // One line for scripts: CI requires every stage cleared by some seed.
+    std::printf("  stages cleared:");
+    bool anyCleared = false;
+    for (int stage = 0; stage < kStageCount; ++stage) {
+        if (tally.clears[stage] == 0) continue;
+        std::printf(" %d", stage + 1);
+        anyCleared = true;
+    }
+    std::printf("%s\n", anyCleared ? "" : " none");
 }
 
 }  // namespace
