@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "game_fixture.h"
+#include "script/script.h"
 #include "sim/run_script.h"
-#include "sim/script.h"
 #include "sim/trace.h"
 
 namespace {
