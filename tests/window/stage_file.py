@@ -22,6 +22,9 @@ def builtin_stage1():
 # Blocks in row 2 at every even column from 2 to 18, where stage 1 has
 # nothing; the ceiling taken away.
 MARKED = range(2, 19, 2)
+# The death count and the stage clock (y 50 to 66) reach 2 pixels into row 2
+# over these columns.
+HEADS_UP_COLUMNS = range(0, 7)
 
 
 def stage_text():
@@ -51,7 +54,7 @@ def body(case, x, start):
         check(harness.is_empty(picture, column, 0), f"no ceiling at column {column}")
         if column in MARKED:
             check(harness.is_block(picture, column, 2, blocks), f"the file's block at column {column}")
-        else:
+        elif column not in HEADS_UP_COLUMNS:
             check(harness.is_empty(picture, column, 2), f"nothing at ({column}, 2)")
         check(harness.is_block(picture, column, 14, blocks), f"floor tile at column {column}")
     check(game.quit() == 0, "Escape ends the game with status 0")
