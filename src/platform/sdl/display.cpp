@@ -62,9 +62,16 @@ bool fail(const char* reason) {
 bool createScreen() {
     int width, height;
     windowedSize(width, height);
-    screen.window = SDL_CreateWindow(
-        "Pyoko", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-        SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+#ifdef __EMSCRIPTEN__
+    // A page may only go full screen when the player asks (F11 or its button);
+    // until then the window is the page's canvas, sized by the page.
+    constexpr Uint32 kStartMode = 0;
+#else
+    constexpr Uint32 kStartMode = SDL_WINDOW_FULLSCREEN_DESKTOP;
+#endif
+    screen.window =
+        SDL_CreateWindow("Pyoko", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                         kStartMode | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (screen.window == nullptr) return fail("cannot create the window");
     screen.renderer = SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_TARGETTEXTURE);
     if (screen.renderer == nullptr) return fail("cannot create a renderer");
