@@ -23,7 +23,7 @@ port=${PYOKO_WEB_PORT:-8000}
 log() { echo "web: $*" >&2; }
 
 install_packages() {
-  local packages=(emscripten python3-fonttools fonts-ipafont-gothic dpkg-dev cmake make python3)
+  local packages=(emscripten node-acorn python3-fonttools fonts-ipafont-gothic dpkg-dev cmake make python3)
   [[ "${1:-}" == "--test" ]] && packages+=(chromium python3-websocket python3-pil python3-numpy)
   local missing=()
   for package in "${packages[@]}"; do
@@ -56,6 +56,9 @@ setup_emscripten() {
   export EM_CACHE=$cache
   # Every compiler run would otherwise check the toolchain again.
   export EMCC_SKIP_SANITY_CHECK=1
+  # emscripten's JavaScript tools need Debian's node modules (acorn), which a
+  # node that did not come from Debian does not look for by itself.
+  export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 }
 
 # One-line deb-src entries made from the machine's own deb entries, in either
@@ -130,7 +133,8 @@ source_dir() {
 build_dep() {
   local name=$1 source
   shift
-  [[ -f $prefix/.$name.built ]] && return 0
+  # Built once; again only when the options change.
+  [[ -f $prefix/.$name.built && "$(cat "$prefix/.$name.built")" == "$*" ]] && return 0
   source=$(source_dir "$name")
   log "building $name ($(basename "$source"))"
   rm -rf "$deps/build/$name"
@@ -139,14 +143,15 @@ build_dep() {
     -DBUILD_SHARED_LIBS=OFF "$@" >"$deps/build-$name.log"
   nice -n 10 cmake --build "$deps/build/$name" -j"$jobs" >>"$deps/build-$name.log"
   cmake --install "$deps/build/$name" >>"$deps/build-$name.log"
-  touch "$prefix/.$name.built"
+  echo "$*" >"$prefix/.$name.built"
 }
 
 build_deps() {
   mkdir -p "$prefix"
   build_dep libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON
   build_dep freetype -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
+    "-DCMAKE_C_FLAGS=-I$root/web/freetype -include $root/web/freetype/pyoko-modules-config.h"
   build_dep libsdl2-ttf -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
   build_dep libsdl2-image -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
     -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_BMP=ON -DSDL2IMAGE_JPG=OFF \
@@ -154,8 +159,13 @@ build_deps() {
     -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF \
     -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF \
     -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
+  # The installed configuration asks for libpng even when stb_image decodes
+  # PNG, as here; no libpng is linked, so that lookup is dropped.
+  sed -i 's/^if(SDL2IMAGE_PNG AND NOT SDL2IMAGE_VENDORED/if(FALSE AND SDL2IMAGE_PNG AND NOT SDL2IMAGE_VENDORED/' \
+    "$prefix/lib/cmake/SDL2_image/SDL2_imageConfig.cmake"
   build_dep libsdl2-mixer -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
-    -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_OGG=OFF \
+    -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_VORBIS=OFF \
+    -DSDL2MIXER_WAVE=OFF \
     -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
     -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_CMD=OFF
 }

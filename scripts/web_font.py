@@ -11,6 +11,7 @@ changed copy, so the subset carries a name of its own.
 """
 import pathlib
 import sys
+import unicodedata
 
 from fontTools import subset
 from fontTools.ttLib import TTFont
@@ -23,7 +24,10 @@ def letters(folders):
     for folder in folders:
         for path in sorted(pathlib.Path(folder).rglob("*.cpp")):
             found.update(path.read_text(encoding="utf-8"))
-    return "".join(sorted(character for character in found if character.isprintable()))
+    # Spaces count (the ideographic one lines up the title page's columns);
+    # control characters and line ends do not.
+    drawn = (character for character in found if unicodedata.category(character)[0] != "C")
+    return "".join(sorted(drawn))
 
 
 def rename(font):

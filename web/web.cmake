@@ -50,10 +50,12 @@ set_target_properties(pyoko PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${P
 target_link_options(pyoko PRIVATE
   # The 50 ms and 5 s waits hand the page back to the browser meanwhile.
   -sASYNCIFY
+  -Os
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
-  # SDL's audio resumes the page's sound at the first key press with this.
-  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=$autoResumeAudioContext,$dynCall
+  # What SDL's audio calls in the page: among others the helper that resumes
+  # the page's sound at the first key press. A file, as the names hold "$".
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/web/library-functions.txt
   "--preload-file=${PYOKO_PAGE_DATA}@/")
 
 # The page itself and the face's licence beside it.

@@ -150,12 +150,12 @@ class Page:
 
     def __init__(self, url, profile, log):
         self.browser = subprocess.Popen(
-            ["chromium", "--headless=new", "--no-sandbox", "--use-gl=swiftshader",
+            ["chromium", "--headless=new", "--no-sandbox", "--use-angle=swiftshader",
              "--enable-unsafe-swiftshader", "--no-first-run", "--no-default-browser-check",
              "--disable-background-networking", "--disable-component-update", "--disable-sync",
              "--disable-quic", "--mute-audio", "--autoplay-policy=user-gesture-required",
              f"--user-data-dir={profile}", f"--window-size={VIEWPORT[0]},{VIEWPORT[1]}",
-             "--remote-debugging-port=0", "about:blank"],
+             "--remote-debugging-port=0", url],
             stdout=log, stderr=subprocess.PIPE, text=True)
         port = None
         for line in self.browser.stderr:
@@ -173,10 +173,6 @@ class Page:
         self.next_id = 0
         self.console = []
         self.call("Runtime.enable")
-        self.call("Page.enable")
-        self.call("Emulation.setDeviceMetricsOverride", width=VIEWPORT[0], height=VIEWPORT[1],
-                  deviceScaleFactor=1, mobile=False)
-        self.call("Page.navigate", url=url)
 
     def call(self, method, **params):
         self.next_id += 1
@@ -185,6 +181,9 @@ class Page:
             message = json.loads(self.socket.recv())
             if message.get("method") == "Runtime.consoleAPICalled":
                 self.console.append(" ".join(str(a.get("value", "")) for a in message["params"]["args"]))
+            elif message.get("method") == "Runtime.exceptionThrown":
+                details = message["params"]["exceptionDetails"]
+                self.console.append("exception: " + details.get("exception", {}).get("description", details["text"]))
             if message.get("id") == self.next_id:
                 if "error" in message:
                     raise Failure(f"{method}: {message['error']}")
@@ -229,9 +228,13 @@ def game_pixels(shot, canvas):
     return pixels[np.ix_(ys, xs)]
 
 
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
 def serve(folder):
-    handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=str(folder))
-    handler.log_message = lambda *args: None
+    handler = functools.partial(QuietHandler, directory=str(folder))
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
@@ -315,6 +318,7 @@ def run(page_folder, artifacts):
         errors = [line for line in page.console if "abort" in line.lower() or "exception" in line.lower()]
         check(not errors, f"the page logged no abort or exception ({errors[:3]})")
     finally:
+        (artifacts / "console.log").write_text("\n".join(page.console) + "\n")
         page.close()
         server.shutdown()
         shutil.rmtree(profile, ignore_errors=True)
