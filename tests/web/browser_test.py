@@ -128,6 +128,16 @@ def candidate_offsets(game, picture):
     return np.nonzero(keep)[0]
 
 
+PLAYER_YELLOW = np.array([255, 222, 50])
+
+
+def player_left(game):
+    """The leftmost game x of the chick's body colour, None when it is not
+    on screen (no tile has that colour)."""
+    columns = np.nonzero((game == PLAYER_YELLOW).all(axis=2).any(axis=0))[0]
+    return int(columns[0]) if len(columns) else None
+
+
 def match_stage(game, rows):
     """The scroll offset at which `game` shows the stage, apart from the
     player's cells and the heads-up text, with those cells; None if none."""
@@ -289,14 +299,29 @@ def run(page_folder, artifacts):
               "Space starts stage 1: every tile where the layout puts it, unscrolled "
               f"(offset {found and found[0]}, cells off {found and sorted(found[1])})")
         start_cells = found[1]
-        check(all(c <= 1 for _, c in start_cells), f"the player starts at the left edge ({sorted(start_cells)})")
+        left = player_left(game)
+        check(left is not None and left < TILE and all(c <= 1 for _, c in start_cells),
+              f"the player starts at the left edge (x {left}, cells off {sorted(start_cells)})")
+
+        # In the background the game holds still in an event wait that hands
+        # the page back to the browser; the heads-up clock shows it.
+        page.evaluate("window.dispatchEvent(new FocusEvent('blur'))")
+        time.sleep(0.3)
+        first = picture("background")
+        time.sleep(0.7)
+        second = picture("background-later")
+        check(np.array_equal(first, second), "in the background the game stands still")
+        page.evaluate("window.dispatchEvent(new FocusEvent('focus'))")
+        time.sleep(0.5)
+        check(not np.array_equal(second, picture("foreground")), "in the foreground again it runs on")
 
         page.key("ArrowRight", True)
         time.sleep(1.5)
         game = picture("right-held")
         found = match_stage(game, stage1)
-        check(found is not None and found[1] and min(c for _, c in found[1]) >= 5,
-              f"holding Right moves the player right ({found and sorted(found[1])})")
+        left = player_left(game)
+        check(found is not None and found[0] == 0 and left is not None and left >= 5 * TILE,
+              f"holding Right moves the player right (to x {left}, cells off {found and sorted(found[1])})")
         # The wall at column 10 stops a walk; jumping over it scrolls the stage.
         page.key("Space", True)
         scrolled = None
@@ -306,10 +331,23 @@ def run(page_folder, artifacts):
             found = match_stage(game, stage1)
             if found is not None and found[0] > 0:
                 scrolled = found
-        page.key("Space", False)
-        page.key("ArrowRight", False)
         check(scrolled is not None,
               f"holding Right scrolls the stage, still drawn as laid out (offset {scrolled and scrolled[0]})")
+        # Jumping on runs into the spikes: the death's wait must hand the page
+        # back and the game go on from the start. While scrolling the chick is
+        # held at x 288; back at the start it is far left of that, though
+        # already walking on. (Blocks it broke from below stay broken, so the
+        # layout as built in no longer matches.)
+        restarted = None
+        deadline = time.monotonic() + 6
+        while restarted is None and time.monotonic() < deadline:
+            game = picture("until-a-death")
+            left = player_left(game)
+            if left is not None and left < 4 * TILE:
+                restarted = left
+        page.key("Space", False)
+        page.key("ArrowRight", False)
+        check(restarted is not None, f"after a death the game goes on from the start (chick at x {restarted})")
 
         page.tap("Backspace")
         game = wait_for("back-to-title", lambda g: title_band(g) > 500, 5)
