@@ -172,16 +172,24 @@ build_deps() {
 
 # The face, cut down to the letters the game draws, and its licence with a
 # note on what was changed and how to put the original back.
+# Files are replaced only when their content changes, so an unchanged page
+# is not linked again.
 make_font() {
   local font=$out/font
   mkdir -p "$font"
   /usr/bin/python3 scripts/web_font.py /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf \
-    "$font/pyoko-gothic.ttf" src/main src/title src/stage src/player
+    "$font/new.ttf" src/main src/title src/stage src/player
   {
     cat web/FONT-NOTE.txt
     echo
     cat /usr/share/doc/fonts-ipafont-gothic/copyright
-  } >"$font/FONT-LICENSE.txt"
+  } >"$font/new.txt"
+  replace_if_changed "$font/new.ttf" "$font/pyoko-gothic.ttf"
+  replace_if_changed "$font/new.txt" "$font/FONT-LICENSE.txt"
+}
+
+replace_if_changed() {
+  if cmp -s "$1" "$2"; then rm "$1"; else mv "$1" "$2"; fi
 }
 
 build_page() {

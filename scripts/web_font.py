@@ -46,7 +46,8 @@ def main():
     options.name_IDs = ["*"]
     options.name_languages = ["*"]
     options.notdef_outline = True
-    font = TTFont(source)
+    # The same letters make the same file: no fresh timestamp in it.
+    font = TTFont(source, recalcTimestamp=False)
     subsetter = subset.Subsetter(options)
     subsetter.populate(text=letters(folders))
     subsetter.subset(font)

@@ -46,7 +46,7 @@ add_executable(pyoko src/main/web_main.cpp)
 add_dependencies(pyoko pyoko_page_data)
 target_link_libraries(pyoko PRIVATE pyoko_game pyoko_platform_sdl)
 set_target_properties(pyoko PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${PYOKO_PAGE_DIR}
-  LINK_DEPENDS "${PYOKO_ASSETS};${PYOKO_WEB_FONT}")
+  LINK_DEPENDS "${PYOKO_ASSETS};${PYOKO_WEB_FONT};${PROJECT_SOURCE_DIR}/web/asyncify-remove.txt")
 target_link_options(pyoko PRIVATE
   # The 50 ms and 5 s waits hand the page back to the browser meanwhile.
   -sASYNCIFY
