@@ -49,6 +49,7 @@ HUD_CELLS = {(row, column) for row in (1, 2) for column in range(10)}
 
 KEYS = {
     "Space": (" ", 32), "ArrowRight": ("ArrowRight", 39), "Backspace": ("Backspace", 8),
+    "F11": ("F11", 122),
 }
 
 
@@ -235,7 +236,11 @@ def game_pixels(shot, canvas):
     xs = np.floor(x0 + (np.arange(WIDTH) + 0.5) * scale).astype(int)
     ys = np.floor(y0 + (np.arange(HEIGHT) + 0.5) * scale).astype(int)
     pixels = np.asarray(shot, dtype=np.int16)
-    return pixels[np.ix_(ys, xs)]
+    # Headless full screen may show less of the canvas than it has; what is
+    # not shown reads as black.
+    shown = np.zeros((max(pixels.shape[0], ys[-1] + 1), max(pixels.shape[1], xs[-1] + 1), 3), np.int16)
+    shown[:pixels.shape[0], :pixels.shape[1]] = pixels
+    return shown[np.ix_(ys, xs)]
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -291,6 +296,22 @@ def run(page_folder, artifacts):
               f"the title page draws white text in the title band ({title_band(game)} white pixels)")
         check(cells_off(game, np.zeros_like(game)) and not any(r == 0 for r, _ in cells_off(game, np.zeros_like(game))),
               "the title page shows no tiles in the top row")
+
+        # F11 makes the canvas the full screen, drawn at the screen's size.
+        # (Headless Chromium's full-screen view is shorter than its screen
+        # and squeezes the canvas into it, so the picture is not read pixel
+        # for pixel here.)
+        page.tap("F11", hold=0.05)
+        time.sleep(1)
+        state = page.evaluate("[document.fullscreenElement && document.fullscreenElement.id,"
+                              " Module.canvas.width, Module.canvas.height, screen.width, screen.height]")
+        full = picture("full-screen")
+        check(state[0] == "canvas" and state[1:3] == state[3:5] and title_band(full) > 500,
+              f"F11 shows the picture full screen (canvas {state[1]}x{state[2]} on a "
+              f"{state[3]}x{state[4]} screen, {title_band(full)} white pixels in the title band)")
+        page.tap("F11", hold=0.05)
+        time.sleep(1)
+        check(page.evaluate("!document.fullscreenElement"), "F11 again leaves full screen")
 
         page.tap("Space")
         game = wait_for("stage1-start", lambda g: match_stage(g, stage1) is not None, 5)
