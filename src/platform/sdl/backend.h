@@ -59,6 +59,16 @@ void reportMissing(const char* fileName);
 // images.cpp
 void freeImages();
 
+// font_face.cpp: the face to letter with; an empty file name when the
+// machine has none. forgetFontSearch() lets go of what the search kept.
+struct FontFace {
+    std::string file;
+    int index = 0;
+    bool needsSyntheticBold = false;
+};
+FontFace findFontFace();
+void forgetFontSearch();
+
 // font.cpp: one line of text whose character cells are `height` pixels tall;
 // nullptr when the machine has no usable font.
 SDL_Surface* renderText(int height, const char* text, SDL_Color ink);

@@ -54,10 +54,17 @@ bool fail(const char* reason) {
     return false;
 }
 
+#ifdef __EMSCRIPTEN__
+// A page may only go full screen when the player asks (F11 or its button);
+// until then the window is the page's canvas, sized by the page.
+constexpr Uint32 kStartMode = 0;
+#else
+constexpr Uint32 kStartMode = SDL_WINDOW_FULLSCREEN_DESKTOP;
+#endif
+
 SDL_Window* createWindow(int width, int height, Uint32 flags) {
-    return SDL_CreateWindow(
-        "Pyoko", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-        SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | flags);
+    return SDL_CreateWindow("Pyoko", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                            kStartMode | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | flags);
 }
 
 bool createScreen() {

@@ -1,8 +1,7 @@
-// The game's lettering: a fixed-pitch Japanese gothic face found through
-// fontconfig, opened once per character height in use, turned into pictures
+// The game's lettering: a fixed-pitch Japanese gothic face (font_face.cpp
+// picks it), opened once per character height in use, turned into pictures
 // of text.
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,44 +16,16 @@ namespace {
 
 struct Face {
     bool searched = false;
-    std::string file;  // empty when the machine has no usable font at all
-    int index = 0;
-    bool needsSyntheticBold = false;
+    FontFace chosen;  // an empty file name when the machine has no usable font at all
 };
 Face face;
 std::map<int, TTF_Font*> fonts;
-
-// Preferred families first, then whatever fontconfig thinks is monospace and
-// covers Japanese. Bold is asked for; a face without one is emboldened here.
-void searchFace() {
-    face.searched = true;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(
-        "IPAGothic,Noto Sans Mono CJK JP,IPAexGothic,monospace:lang=ja:weight=bold"));
-    if (pattern == nullptr) return;
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (match == nullptr) return;
-    FcChar8* file = nullptr;
-    int weight = FC_WEIGHT_REGULAR;
-    FcBool embolden = FcFalse;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-        face.file = reinterpret_cast<const char*>(file);
-        FcPatternGetInteger(match, FC_INDEX, 0, &face.index);
-        FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-        FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
-        face.needsSyntheticBold = embolden || weight < FC_WEIGHT_DEMIBOLD;
-    }
-    FcPatternDestroy(match);
-}
 
 // Point sizes are pixels at 72 dpi, but faces add different amounts of line
 // spacing around the em square. Rescaling by the measured cell makes the cell
 // itself the height asked for.
 TTF_Font* openFont(int height) {
-    TTF_Font* font = TTF_OpenFontIndex(face.file.c_str(), height, face.index);
+    TTF_Font* font = TTF_OpenFontIndex(face.chosen.file.c_str(), height, face.chosen.index);
     if (font == nullptr) return nullptr;
     int cell = TTF_FontHeight(font);
     if (cell > 0 && cell != height) {
@@ -65,16 +36,17 @@ TTF_Font* openFont(int height) {
 
 TTF_Font* fontForHeight(int height) {
     if (!face.searched) {
-        searchFace();
-        if (face.file.empty()) {
-            std::fprintf(stderr, "pyoko: no font found through fontconfig; text is not drawn\n");
+        face.chosen = findFontFace();
+        face.searched = true;
+        if (face.chosen.file.empty()) {
+            std::fprintf(stderr, "pyoko: no Japanese font found; text is not drawn\n");
         }
     }
-    if (face.file.empty()) return nullptr;
+    if (face.chosen.file.empty()) return nullptr;
     auto found = fonts.find(height);
     if (found != fonts.end()) return found->second;
     TTF_Font* font = openFont(height);
-    if (font == nullptr) reportUnusable(face.file, TTF_GetError());
+    if (font == nullptr) reportUnusable(face.chosen.file, TTF_GetError());
     // A failure is remembered too, so a broken font file is not reread every frame.
     fonts.emplace(height, font);
     return font;
@@ -105,7 +77,7 @@ SDL_Surface* renderText(int height, const char* text, SDL_Color ink) {
     if (font == nullptr) return nullptr;
     // Solid: no antialiasing, crisp pixels that match the sprites.
     SDL_Surface* surface = TTF_RenderUTF8_Solid(font, text, ink);
-    if (surface == nullptr || !face.needsSyntheticBold) return surface;
+    if (surface == nullptr || !face.chosen.needsSyntheticBold) return surface;
     return strikeAgain(surface, height);
 }
 
@@ -136,8 +108,7 @@ void closeFonts() {
         if (font != nullptr) TTF_CloseFont(font);
     }
     fonts.clear();
-    // fontconfig keeps its configuration until told to let go of it.
-    if (face.searched) FcFini();
+    if (face.searched) forgetFontSearch();
     face = Face{};
 }
 

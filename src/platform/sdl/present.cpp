@@ -34,6 +34,12 @@ struct Pacing {
 };
 Pacing pacing;
 
+#ifdef __EMSCRIPTEN__
+constexpr bool kPacedByBrowser = true;
+#else
+constexpr bool kPacedByBrowser = false;
+#endif
+
 // Sleeps take a tenth of a millisecond longer than asked, sometimes more, so
 // the loop sleeps to this much short of the deadline and yields for the rest:
 // exact to the deadline, yet without a core spinning a millisecond a frame.
@@ -114,7 +120,9 @@ int present() {
     SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
     SDL_RenderClear(screen.renderer);
     SDL_RenderCopy(screen.renderer, screen.backBuffer, nullptr, &screen.pictureArea);
-    if (sdl::pacing.vsync) {
+    if (sdl::kPacedByBrowser) {
+        // one pass per animation frame the page grants (web_main.cpp)
+    } else if (sdl::pacing.vsync) {
         sdl::checkVsyncBlocks();
     } else {
         sdl::waitForDeadline();

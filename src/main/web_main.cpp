@@ -1,0 +1,45 @@
+// The entry point in a browser. A page may not loop on its own, so the
+// browser calls one pass of the frame loop at a time, from its animation
+// frames.
+#include <emscripten.h>
+
+#include "main/game.h"
+
+namespace {
+
+// Everything in the game is counted in frames, so passes come 60 times a
+// second whatever the display's rate: on a 120 or 144 Hz display the
+// animation frames that come too early are skipped. The deadlines advance by
+// exactly 1/60 s, so the pace does not drift with the frames' jitter.
+constexpr double kPassMs = 1000.0 / 60.0;
+// An animation frame this close before the deadline already counts: a 60 Hz
+// display's frames jitter around it and must not be skipped.
+constexpr double kEarlyMs = kPassMs / 4.0;
+// Further behind than this (after the 5 s wait, a hidden tab) the deadlines
+// restart from now instead of rushing the missed passes out.
+constexpr double kMaxBehindMs = 4.0 * kPassMs;
+
+Game game{};
+double deadline = 0.0;  // 0 until the first pass
+
+void runPaced() {
+    double now = emscripten_get_now();
+    if (deadline != 0.0 && now < deadline - kEarlyMs) return;
+    deadline =
+        (deadline == 0.0 || now > deadline + kMaxBehindMs) ? now + kPassMs : deadline + kPassMs;
+    if (!runLoopPass(game)) {
+        emscripten_cancel_main_loop();
+        endGame();
+        // The page says so, or an ended game would look like a hung one.
+        EM_ASM(if (Module.onGameEnd) Module.onGameEnd(););
+    }
+}
+
+}  // namespace
+
+int main() {
+    if (startGame(game) != 0) return -1;
+    // 0 frames a second: the browser's animation frames set the pace.
+    emscripten_set_main_loop(runPaced, 0, false);
+    return 0;
+}

@@ -1,0 +1,30 @@
+// Time as the game measures it in a browser: the page's monotonic clock.
+#include <emscripten.h>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+// A page's clock starts near zero when it loads. The game expects a reading
+// that is large already at start-up, as a machine's uptime is, so the page's
+// clock is read from this far along (the headless tools start there too).
+constexpr double kStartMs = 10000000.0;
+
+}  // namespace
+
+int clockMs() {
+    auto ms = static_cast<long long>(kStartMs + emscripten_get_now());
+    return static_cast<int>(ms & 0x7fffffff);
+}
+
+// The page must not hang, so the wait hands control back to the browser
+// (asyncify) and the frame loop resumes where it was; the browser's events
+// queue up meanwhile, as they do during the desktop's wait.
+int waitMs(int ms) {
+    if (ms > 0) emscripten_sleep(static_cast<unsigned>(ms));
+    return 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+# The game as a static web page, compiled with emscripten against SDL2 and its
+# companions built for the browser (scripts/web.sh builds them into a prefix).
+# Included from the top CMakeLists.txt once the game's own library exists.
+
+set(PYOKO_PAGE_DIR "${CMAKE_BINARY_DIR}/page" CACHE PATH "Where the page's files go")
+set(PYOKO_WEB_FONT "" CACHE FILEPATH "The subset gothic face shipped with the page")
+set(PYOKO_WEB_FONT_LICENSE "" CACHE FILEPATH "The face's licence, shipped beside the page")
+
+# Static builds name their targets with -static; either kind links.
+function(pyoko_pick_target out)
+  foreach(candidate ${ARGN})
+    if(TARGET ${candidate})
+      set(${out} ${candidate} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "none of ${ARGN} found")
+endfunction()
+pyoko_pick_target(PYOKO_SDL2 SDL2::SDL2-static SDL2::SDL2)
+pyoko_pick_target(PYOKO_SDL2_IMAGE SDL2_image::SDL2_image-static SDL2_image::SDL2_image)
+pyoko_pick_target(PYOKO_SDL2_MIXER SDL2_mixer::SDL2_mixer-static SDL2_mixer::SDL2_mixer)
+pyoko_pick_target(PYOKO_SDL2_TTF SDL2_ttf::SDL2_ttf-static SDL2_ttf::SDL2_ttf)
+
+# The desktop's clock, instance lock and fontconfig search give way to the
+# browser's own (src/platform/web); the rest of the backend is the desktop's.
+foreach(desktop_only clock.cpp instance_lock.cpp font_face.cpp)
+  list(REMOVE_ITEM PYOKO_SDL_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/sdl/${desktop_only})
+endforeach()
+file(GLOB PYOKO_WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
+add_library(pyoko_platform_sdl STATIC ${PYOKO_SDL_SOURCES} ${PYOKO_WEB_SOURCES})
+target_include_directories(pyoko_platform_sdl PUBLIC src)
+target_link_libraries(pyoko_platform_sdl PUBLIC
+  pyoko_asset_path ${PYOKO_SDL2} ${PYOKO_SDL2_IMAGE} ${PYOKO_SDL2_MIXER} ${PYOKO_SDL2_TTF})
+
+# What the page loads into the game's working folder: the images, the sounds
+# and the face.
+file(GLOB PYOKO_ASSETS CONFIGURE_DEPENDS assets/*.png assets/*.bmp assets/*.mp3)
+set(PYOKO_PAGE_DATA "${CMAKE_BINARY_DIR}/page-data")
+add_custom_target(pyoko_page_data
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${PYOKO_PAGE_DATA}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PYOKO_PAGE_DATA}
+  COMMAND ${CMAKE_COMMAND} -E copy ${PYOKO_ASSETS} ${PYOKO_WEB_FONT} ${PYOKO_PAGE_DATA}
+  COMMENT "Gathering the page's data")
+
+add_executable(pyoko src/main/web_main.cpp)
+add_dependencies(pyoko pyoko_page_data)
+target_link_libraries(pyoko PRIVATE pyoko_game pyoko_platform_sdl)
+set_target_properties(pyoko PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${PYOKO_PAGE_DIR}
+  LINK_DEPENDS "${PYOKO_ASSETS};${PYOKO_WEB_FONT};${PROJECT_SOURCE_DIR}/web/asyncify-remove.txt")
+target_link_options(pyoko PRIVATE
+  # The 50 ms and 5 s waits hand the page back to the browser meanwhile.
+  -sASYNCIFY
+  # Asyncify makes resumable every function that might be on the stack during
+  # a wait; these (fonts, image and sound decoding, pixel copies) never are.
+  -sASYNCIFY_REMOVE=@${PROJECT_SOURCE_DIR}/web/asyncify-remove.txt
+  -Os
+  -sALLOW_MEMORY_GROWTH=1
+  -sENVIRONMENT=web
+  # What SDL's audio calls in the page: among others the helper that resumes
+  # the page's sound at the first key press. A file, as the names hold "$".
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/web/library-functions.txt
+  "--preload-file=${PYOKO_PAGE_DATA}@/")
+
+# The page itself and the face's licence beside it.
+add_custom_command(TARGET pyoko POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/index.html ${PYOKO_PAGE_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${PYOKO_WEB_FONT_LICENSE} ${PYOKO_PAGE_DIR}/FONT-LICENSE.txt)
