@@ -1,6 +1,9 @@
 // Which face the game letters with in a browser: there is no fontconfig, so
 // the page carries its own copy of the gothic face, cut down to the letters
 // the game draws (scripts/web_font.py makes it).
+#include <string>
+#include <vector>
+
 #include "platform/asset_path.h"
 #include "platform/sdl/backend.h"
 
@@ -11,7 +14,8 @@ namespace sdl {
 // is emboldened here the same way.
 FontFace findFontFace() {
     FontFace face;
-    face.file = findAsset("pyoko-gothic.ttf");
+    std::vector<std::string> found = assetCandidates("pyoko-gothic.ttf");
+    if (!found.empty()) face.file = found.front();
     face.needsSyntheticBold = true;
     return face;
 }
