@@ -22,10 +22,8 @@ def body(case, x, start):
     game = start(elsewhere, exe=binary)
     game.wait_for_window()
     case.keep(game.picture(), "1-title")
-    game.key("space")
     blocks = harness.block_colours()
-    picture = harness.wait_until(
-        lambda: (lambda p: p if harness.is_block(p, 0, 14, blocks) else None)(game.picture()), 3)
+    picture = harness.start_stage(game, blocks)
     check(picture is not None, "Space starts stage 1")
     case.keep(picture, "2-stage1")
     for column in range(20):

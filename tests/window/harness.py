@@ -264,6 +264,14 @@ def cell(picture, column, row):
     return list(picture.crop((x, y, x + TILE, y + TILE)).getdata())
 
 
+def start_stage(game, blocks, timeout=3):
+    """Space on the title page; the first picture with the floor's first tile
+    drawn, or None when none comes within `timeout` seconds."""
+    game.key("space")
+    return wait_until(
+        lambda: (lambda p: p if is_block(p, 0, 14, blocks) else None)(game.picture()), timeout)
+
+
 def share(pixels, colours):
     return sum(1 for pixel in pixels if pixel in colours) / max(1, len(pixels))
 

@@ -37,10 +37,8 @@ def body(case, x, start):
     elsewhere.mkdir()
     game = start(elsewhere, exe=binary)
     game.wait_for_window()
-    game.key("space")
     blocks = harness.block_colours()
-    picture = harness.wait_until(
-        lambda: (lambda p: p if harness.is_block(p, 0, 14, blocks) else None)(game.picture()), 3)
+    picture = harness.start_stage(game, blocks)
     check(picture is not None, "the installed game draws its tiles, started from another folder")
     case.keep(picture, "installed-stage1")
     check(harness.player_left_edge(picture) is not None, "and the chick")

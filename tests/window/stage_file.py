@@ -45,9 +45,7 @@ def body(case, x, start):
     game = start(folder, exe=wrapper)
     game.wait_for_window()
     blocks = harness.block_colours()
-    game.key("space")
-    picture = harness.wait_until(
-        lambda: (lambda p: p if harness.is_block(p, 0, 14, blocks) else None)(game.picture()), 3)
+    picture = harness.start_stage(game, blocks)
     check(picture is not None, "Space starts stage 1")
     case.keep(picture, "stage-file")
     for column in range(20):

@@ -24,9 +24,7 @@ def title_page(case, game):
 
 
 def stage_start(case, game, blocks):
-    game.key("space")
-    picture = harness.wait_until(
-        lambda: (lambda p: p if harness.is_block(p, 0, 14, blocks) else None)(game.picture()), 3)
+    picture = harness.start_stage(game, blocks)
     check(picture is not None, "Space starts stage 1")
     case.keep(picture, "2-stage1")
     for column in range(20):
