@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "offscreen_platform.h"
 #include "platform/held_keys.h"
 #include "platform/platform.h"
 #include "platform/session.h"
@@ -39,22 +40,12 @@ int keysRead() {
     return keys;
 }
 
-class PlatformSession : public ::testing::Test {
+class PlatformSession : public OffscreenPlatform {
 protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        runtime =
-            std::filesystem::temp_directory_path() / ("pyoko-session-" + std::to_string(getpid()));
-        std::filesystem::create_directories(runtime);
-        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    }
     void TearDown() override {
         platform::shutdown();
-        std::filesystem::remove_all(runtime);
+        OffscreenPlatform::TearDown();
     }
-    std::filesystem::path runtime;
 };
 
 TEST_F(PlatformSession, TheGameClockCountsPresentsAndWaitsLikePyokoSim) {

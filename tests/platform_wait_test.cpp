@@ -11,6 +11,7 @@
 #include <functional>
 #include <thread>
 
+#include "offscreen_platform.h"
 #include "platform/platform.h"
 
 namespace {
@@ -34,20 +35,7 @@ void pushQuit() {
     SDL_PushEvent(&event);
 }
 
-class PlatformWait : public ::testing::Test {
-protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        runtime =
-            std::filesystem::temp_directory_path() / ("pyoko-wait-" + std::to_string(getpid()));
-        std::filesystem::create_directories(runtime);
-        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    }
-    void TearDown() override { std::filesystem::remove_all(runtime); }
-    std::filesystem::path runtime;
-};
+using PlatformWait = OffscreenPlatform;
 
 TEST_F(PlatformWait, AQuitDuringAPauseEndsItAndTheLoop) {
     const QuitCase cases[] = {
