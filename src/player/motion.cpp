@@ -51,7 +51,7 @@ void keepOnScreen(Player& player) {
 void fall(Player& player) {
     if (player.jumpCount >= 1) {
         player.velocityY += player.gravity;
-        player.y += player.velocityY;
+        player.y += static_cast<float>(player.velocityY);
         if (static_cast<int>(player.y) > kFloorClampY) {
             player.jumpCount = 0;
             player.y = kFloorClampY;
@@ -60,7 +60,7 @@ void fall(Player& player) {
     } else if (player.y < platform::kScreenHeight) {
         player.velocityY += player.gravity;
         player.jumpCount = 1;
-        player.y += player.velocityY;
+        player.y += static_cast<float>(player.velocityY);
     }
 }
 
