@@ -16,7 +16,7 @@ if [[ "${1:-}" == "--package" || "${1:-}" == "--tests" ]]; then
 fi
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev xvfb xdotool imagemagick x11-utils python3-pil clang libclang-rt-14-dev
-    openbox)
+    openbox clang-format clang-tidy)
   # The distribution's checks of the package.
   packages+=(file lintian appstream desktop-file-utils groff-base)
 fi
