@@ -52,7 +52,8 @@ void fall(Player& player) {
     if (player.jumpCount >= 1) {
         player.velocityY += player.gravity;
         player.y += static_cast<float>(player.velocityY);
-        if (static_cast<int>(player.y) > kFloorClampY) {
+        // The row truncated to whole pixels, then compared with the float clamp.
+        if (static_cast<float>(static_cast<int>(player.y)) > kFloorClampY) {
             player.jumpCount = 0;
             player.y = kFloorClampY;
             player.lastJumpTime = 0;
