@@ -6,10 +6,9 @@
 #include <SDL.h>
 
 #include <chrono>
-#include <thread>
-
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 

@@ -15,6 +15,33 @@ install(FILES packaging/pyoko.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hic
 install(FILES packaging/pyoko.png DESTINATION ${CMAKE_INSTALL_DATADIR}/pixmaps)
 install(FILES packaging/${PYOKO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+# The manual pages, written in scdoc and compressed as Debian wants them
+# (-n: no timestamp, so that rebuilds are identical). All three are in
+# section 6 because all three are installed with the game in games/. The
+# tools come along for players who make their own stages: pyoko-solve tells
+# whether one can be cleared, pyoko-sim and pyoko --demo show how.
+install(TARGETS pyoko-sim pyoko-solve RUNTIME DESTINATION ${PYOKO_INSTALL_GAMESDIR})
+find_program(PYOKO_SCDOC scdoc)
+if(PYOKO_SCDOC)
+  set(PYOKO_MAN_PAGES)
+  foreach(page pyoko.6 pyoko-sim.6 pyoko-solve.6)
+    set(source ${PROJECT_SOURCE_DIR}/man/${page}.scd)
+    set(output ${CMAKE_BINARY_DIR}/man/${page})
+    add_custom_command(OUTPUT ${output} ${output}.gz
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+      COMMAND ${PYOKO_SCDOC} < ${source} > ${output}
+      COMMAND gzip -9nc ${output} > ${output}.gz
+      DEPENDS ${source}
+      COMMENT "Writing the manual page ${page}")
+    list(APPEND PYOKO_MAN_PAGES ${output}.gz)
+  endforeach()
+  add_custom_target(pyoko_man_pages ALL DEPENDS ${PYOKO_MAN_PAGES})
+  install(FILES ${PYOKO_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+else()
+  message(WARNING "scdoc not found: the manual pages are not built or installed "
+    "(bash scripts/install-deps.sh --package installs it)")
+endif()
+
 # Debian wants the licence as its machine-readable copyright file and a
 # changelog compressed without a timestamp, so that rebuilds are identical.
 set(PYOKO_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/packaging/changelog.gz)

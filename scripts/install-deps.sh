@@ -9,15 +9,16 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libfontconfig-dev fonts-ipafont-gothic zlib1g-dev libcli11-dev
 )
-# The Debian package: cpack's dependency list needs dpkg-shlibdeps.
+# The Debian package: cpack's dependency list needs dpkg-shlibdeps, the
+# manual pages scdoc.
 if [[ "${1:-}" == "--package" || "${1:-}" == "--tests" ]]; then
-  packages+=(dpkg-dev)
+  packages+=(dpkg-dev scdoc)
 fi
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev xvfb xdotool imagemagick x11-utils python3-pil clang libclang-rt-14-dev
-    openbox)
+    openbox clang-format clang-tidy)
   # The distribution's checks of the package.
-  packages+=(file lintian appstream desktop-file-utils)
+  packages+=(file lintian appstream desktop-file-utils groff-base)
 fi
 
 missing=()

@@ -20,7 +20,7 @@ trap 'rm -rf "$work"' EXIT
 stage_start=$SECONDS
 took() { echo "== $1: $((SECONDS - stage_start)) s"; stage_start=$SECONDS; }
 
-cmake -S . -B build-asan -DPYOKO_SANITIZE=ON -DPYOKO_BUILD_TESTS=ON >/dev/null
+cmake -S . -B build-asan -DPYOKO_SANITIZE=ON -DPYOKO_BUILD_TESTS=ON -DPYOKO_WERROR=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 took "sanitizer build"
 # Tests too slow instrumented (slow), driving the real window (window) or

@@ -49,7 +49,8 @@ TEST_F(FrameLoopTest, StageOneFallsFromItsStartOntoTheBottomRowInFrame25) {
     startPlaying(0);
     for (int frame = 1; frame <= 24; ++frame) {
         run(0);
-        ASSERT_EQ(game.player.y, 100.0f + frame * (frame + 1) / 2) << "frame " << frame;
+        ASSERT_EQ(game.player.y, 100.0f + static_cast<float>(frame * (frame + 1) / 2))
+            << "frame " << frame;
     }
     run(0);
     EXPECT_EQ(game.player.y, 416.0f);

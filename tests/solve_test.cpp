@@ -120,8 +120,8 @@ TEST_P(SolveTest, TheScriptClearsTheStageInThePrintedFramesAndTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStage, SolveTest, ::testing::Values(1, 2, 3),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "Stage" + std::to_string(info.param);
+                         [](const ::testing::TestParamInfo<int>& stage) {
+                             return "Stage" + std::to_string(stage.param);
                          });
 
 class SolveStageFileTest : public ::testing::Test {

@@ -51,8 +51,9 @@ void keepOnScreen(Player& player) {
 void fall(Player& player) {
     if (player.jumpCount >= 1) {
         player.velocityY += player.gravity;
-        player.y += player.velocityY;
-        if (static_cast<int>(player.y) > kFloorClampY) {
+        player.y += static_cast<float>(player.velocityY);
+        // The row truncated to whole pixels, then compared with the float clamp.
+        if (static_cast<float>(static_cast<int>(player.y)) > kFloorClampY) {
             player.jumpCount = 0;
             player.y = kFloorClampY;
             player.lastJumpTime = 0;
@@ -60,7 +61,7 @@ void fall(Player& player) {
     } else if (player.y < platform::kScreenHeight) {
         player.velocityY += player.gravity;
         player.jumpCount = 1;
-        player.y += player.velocityY;
+        player.y += static_cast<float>(player.velocityY);
     }
 }
 

@@ -28,6 +28,9 @@ check "a long description of several lines" test "$(field Description | wc -l)" 
 check "a maintainer" test -n "$(field Maintainer)"
 
 check "the game is installed in /usr/games" test -x "$root/usr/games/pyoko"
+for tool in pyoko-sim pyoko-solve; do
+  check "$tool is installed beside it" test -x "$root/usr/games/$tool"
+done
 check "and stripped" bash -c "file -b '$root/usr/games/pyoko' | grep -q ', stripped'"
 for asset in bane.png block.bmp block.mp3 block3.png block4.png bou.png clear.mp3 hata.png \
   jump01.mp3 maru.png op.mp3 player.png respo.mp3 toge.png toge2.png; do
@@ -49,8 +52,32 @@ check "appstreamcli validate passes" \
 check "appstreamcli validate-tree finds the launchable entry and icon" \
   appstreamcli validate-tree --no-net "$root"
 
-# Errors fail; warnings are shown (the manual page comes separately).
-check "lintian finds no error" lintian --fail-on error "$deb"
+# A manual page for each program, which man renders without a warning
+# (groff -ww: every warning; -z: no output, only the diagnostics), naming
+# every option the program's --help lists.
+options_missing() {  # options_missing PROGRAM PAGE: the options of --help PAGE lacks
+  local option
+  for option in $("$1" --help | grep -oE -- '--[a-z-]+' | sort -u); do
+    zcat "$2" | grep -qF -- "\fB$option\fR" || echo "$option"
+  done
+}
+for program in pyoko pyoko-sim pyoko-solve; do
+  page=$root/usr/share/man/man6/$program.6.gz
+  check "the manual page $program(6)" test -s "$page"
+  [[ -s $page ]] || continue
+  rendered=$(zcat "$page" | groff -man -Tutf8 -ww -z 2>&1)
+  check "$program(6) renders without a warning${rendered:+: $rendered}" test -z "$rendered"
+  missing=$(options_missing "$root/usr/games/$program" "$page" | tr '\n' ' ')
+  check "$program(6) names every option of --help${missing:+, not $missing}" test -z "$missing"
+done
+
+# Errors fail; warnings are shown, and any about the manual pages fail too.
+lintian_report=$(lintian --fail-on error "$deb" 2>&1)
+lintian_status=$?
+echo "$lintian_report"
+check "lintian finds no error" test "$lintian_status" -eq 0
+check "lintian has nothing to say of the manual pages" \
+  bash -c '! grep -qE "manual-page|manpage" <<<"$1"' _ "$lintian_report"
 
 [[ $failures -eq 0 ]] || { echo "$failures check(s) failed"; exit 1; }
 echo "PASS package"

@@ -128,9 +128,8 @@ bool decode(const char* text, std::vector<Letter>& letters) {
         const unsigned lead = *byte++;
         int following = 0;
         Uint32 character = lead;
-        if (lead >= 0xf5 || (lead >= 0x80 && lead < 0xc2)) {
-            return false;
-        } else if (lead >= 0xf0) {
+        if (lead >= 0xf5 || (lead >= 0x80 && lead < 0xc2)) return false;
+        if (lead >= 0xf0) {
             following = 3;
             character = lead & 0x07;
         } else if (lead >= 0xe0) {
