@@ -173,7 +173,9 @@ def record_live(case, x, start):
     # Stage 2 opens over spikes: the chick dies until it runs, which it does not.
     stage2 = picture_when(game, lambda p: showing_stage(p, blocks) and harness.is_empty(p, 10, 14)
                           and harness.is_block(p, 12, 14, blocks), 30, "stage 2")
-    deaths_box = (5, 34, 140, 66)
+    # The death count alone: the position readout above it (y 32 to 48)
+    # changes as the chick falls.
+    deaths_box = (5, 49, 140, 66)
     first_count = list(stage2.crop(deaths_box).getdata())
     case.keep(picture_when(game, lambda p: list(p.crop(deaths_box).getdata()) != first_count, 30,
                            "the death count changing"), "2-stage2-death")
