@@ -134,14 +134,7 @@ TEST_F(DrawRecordsTest, PlayPassesDrawTheCellsOnScreenInStorageOrder) {
 TEST_F(DrawRecordsTest, TheClearPassEndsWithItsMessageAndTheNextTitleShowsTheTime) {
     // Stage 1 started on pass 2; after 30 frames an empty stage with a floor,
     // the player standing just short of the goal line.
-    startPlaying(0);
-    run(0, 30);
-    fillMap(Empty);
-    for (int column = 0; column < kStageColumns; ++column) setCell(column, 14, Block);
-    game.player.worldX = 4428;
-    game.player.screenX = 288.0f;
-    game.player.y = 416.0f;
-    game.player.deaths = 2;
+    standShortOfTheGoal();
 
     // Pass 32: the goal puts worldX at 4448, the stage's last ten columns on screen.
     EXPECT_EQ(pass(HeldRight), "text 0 32 16 x=18, y=13, t=6\n" + tiles(kBlock, 448, 0, 10) +

@@ -122,17 +122,7 @@ TEST_F(FrameLoopTest, TheStageClockCountsRealTimeIncludingDeathPauses) {
 
 class ClearSequenceTest : public GameTest {
 protected:
-    // Standing on a plain floor just short of the goal line.
-    void approachGoal() {
-        startPlaying(0);
-        run(0, 30);
-        fillMap(Empty);
-        for (int column = 0; column < kStageColumns; ++column) setCell(column, 14, Block);
-        game.player.worldX = 4428;
-        game.player.screenX = 288.0f;
-        game.player.y = 416.0f;
-        game.player.deaths = 2;
-    }
+    void approachGoal() { standShortOfTheGoal(); }
 };
 
 TEST_F(ClearSequenceTest, PresentsTheMessageThenPausesAndReturnsToTheTitle) {

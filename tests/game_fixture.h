@@ -37,6 +37,21 @@ protected:
         run(headless::HeldSpace);
     }
 
+    // Stage 1 running for 30 frames, then an empty stage with a floor and the
+    // player standing just short of the goal line, two deaths counted.
+    void standShortOfTheGoal() {
+        startPlaying(0);
+        run(0, 30);
+        currentMap.fill(Empty);
+        for (int column = 0; column < kStageColumns; ++column) {
+            writeCell(column / kScreenColumns, 14, column % kScreenColumns, Block);
+        }
+        game.player.worldX = 4428;
+        game.player.screenX = 288.0f;
+        game.player.y = 416.0f;
+        game.player.deaths = 2;
+    }
+
     Game game{};
 };
 
