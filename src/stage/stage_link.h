@@ -34,11 +34,13 @@ inline constexpr char kStageLinkVersion = '1';
 // What comes before the text in a whole link.
 inline constexpr std::string_view kStageLinkMark = "#stage=";
 
-// The text of `map` with its comment lines (as StageTextRead keeps them).
-// The map must hold only tiles with a letter.
+// The text of `map` with its comment lines (as StageTextRead keeps them:
+// no LF inside, 64 KiB in all at most). A code without a letter, which no
+// stage starts with, is written as Empty, as stageText writes it as '?'.
 std::string stageLinkText(const StageMap& map, const std::vector<std::string>& comments);
 
 // A whole link (anything up to and including "#stage=", then the text) or
 // the text alone; blanks around it are ignored. On a fault `problem` says
-// what is wrong and the map is all Empty; `line` and `column` stay 0.
+// what is wrong, the map and comments are left empty (StageMap{}, none)
+// and `line` and `column` stay 0.
 StageTextRead readStageLink(std::string_view link);
