@@ -131,6 +131,7 @@ TEST(StageLink, AWholeLinkOrItsTextAloneIsRead) {
         EXPECT_EQ(read.problem, "") << link;
         EXPECT_EQ(read.map, builtinStages[1]) << link;
         EXPECT_EQ(read.comments, std::vector<std::string>{"by someone"}) << link;
+        EXPECT_EQ(stageLinkTextOf(link), text) << link;
     }
 }
 

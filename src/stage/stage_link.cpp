@@ -136,24 +136,17 @@ std::string readLinkBytes(std::string_view bytes, StageTextRead& read) {
 
 // The text alone, from a whole link or the text itself.
 bool findText(std::string_view link, std::string_view& text, std::string& problem) {
-    const std::size_t first = link.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) {
-        problem = "empty";
+    const bool marked = link.find(kStageLinkMark) != std::string_view::npos;
+    text = stageLinkTextOf(link);
+    if (text.empty()) {
+        problem = marked ? "empty: no text after '" + std::string(kStageLinkMark) + "'" : "empty";
         return false;
     }
-    link = link.substr(first, link.find_last_not_of(kBlanks) - first + 1);
-    if (const std::size_t mark = link.find(kStageLinkMark); mark != std::string_view::npos) {
-        link.remove_prefix(mark + kStageLinkMark.size());
-    } else if (link.find('#') != std::string_view::npos ||
-               link.find("://") != std::string_view::npos) {
+    if (!marked &&
+        (text.find('#') != std::string_view::npos || text.find("://") != std::string_view::npos)) {
         problem = "not a stage link: no '" + std::string(kStageLinkMark) + "' in it";
         return false;
     }
-    if (link.empty()) {
-        problem = "empty: no text after '" + std::string(kStageLinkMark) + "'";
-        return false;
-    }
-    text = link;
     return true;
 }
 
@@ -185,6 +178,16 @@ std::string stageLinkText(const StageMap& map, const std::vector<std::string>& c
     const std::uint32_t check = fnv1a(bytes);
     for (int shift = 16; shift >= 0; shift -= 8) bytes += static_cast<char>(check >> shift);
     return kStageLinkVersion + base64url(bytes);
+}
+
+std::string_view stageLinkTextOf(std::string_view link) {
+    const std::size_t first = link.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) return {};
+    link = link.substr(first, link.find_last_not_of(kBlanks) - first + 1);
+    if (const std::size_t mark = link.find(kStageLinkMark); mark != std::string_view::npos) {
+        link.remove_prefix(mark + kStageLinkMark.size());
+    }
+    return link;
 }
 
 StageTextRead readStageLink(std::string_view link) {

@@ -39,6 +39,11 @@ inline constexpr std::string_view kStageLinkMark = "#stage=";
 // stage starts with, is written as Empty, as stageText writes it as '?'.
 std::string stageLinkText(const StageMap& map, const std::vector<std::string>& comments);
 
+// The text of a whole link (what follows "#stage=") or of the text alone,
+// without the blanks around it: the same however the link was given, so fit
+// to name and compare the stage a run was played on.
+std::string_view stageLinkTextOf(std::string_view link);
+
 // A whole link (anything up to and including "#stage=", then the text) or
 // the text alone; blanks around it are ignored. On a fault `problem` says
 // what is wrong, the map and comments are left empty (StageMap{}, none)
