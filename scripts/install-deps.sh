@@ -14,8 +14,10 @@ packages=(
 if [[ "${1:-}" == "--package" || "${1:-}" == "--tests" ]]; then
   packages+=(dpkg-dev scdoc)
 fi
+# libclang-rt-dev: the runtime (libFuzzer, the sanitizers) that matches
+# whichever version Debian's unversioned clang is.
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libgtest-dev xvfb xdotool imagemagick x11-utils python3-pil clang libclang-rt-14-dev
+  packages+=(libgtest-dev xvfb xdotool imagemagick x11-utils python3-pil clang libclang-rt-dev
     openbox clang-format clang-tidy)
   # The distribution's checks of the package.
   packages+=(file lintian appstream desktop-file-utils groff-base)
