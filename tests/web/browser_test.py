@@ -158,8 +158,9 @@ def match_stage(game, rows):
 LOAD_DEADLINE = 180
 # Any other answer from the page.
 DEADLINE = 60
-# How long the page is watched to show that it stands still.
-STILL_SPAN = 1.0
+# How long the picture must stay the same to count as standing still; while
+# the game runs, its heads-up clock changes with every pass.
+STILL_SPAN = 2.0
 
 # Each key as Selenium names it, and as the DevTools protocol does (key and
 # Windows key code) for the keyboard's auto-repeat, which Selenium lacks.
@@ -312,24 +313,20 @@ class Session:
         self.keep(label, game, shot)
         return game
 
-    def settled(self, label, timeout=DEADLINE):
-        """The picture once two screenshots in a row show the same."""
-        previous = [None]
-
-        def same_as_before(game):
-            same = previous[0] is not None and np.array_equal(previous[0], game)
-            previous[0] = game
-            return same
-        return self.wait_for(label, same_as_before, timeout)
-
-    def changes_within(self, label, reference, seconds):
-        """The first picture other than `reference` within `seconds`, or None."""
-        end = time.monotonic() + seconds
-        while time.monotonic() < end:
-            game, shot = self.picture()
-            if not np.array_equal(game, reference):
+    def still(self, label, span, timeout=DEADLINE):
+        """A picture that stayed the same for `span` seconds of screenshots,
+        or None if none did before the deadline."""
+        deadline = time.monotonic() + timeout
+        game, shot = self.picture()
+        since = time.monotonic()
+        while time.monotonic() < deadline:
+            if time.monotonic() - since >= span:
                 self.keep(label, game, shot)
                 return game
+            later, later_shot = self.picture()
+            if not np.array_equal(later, game):
+                game, shot, since = later, later_shot, time.monotonic()
+        self.keep(label, game, shot)
         return None
 
 
@@ -391,11 +388,10 @@ def stage_one_starts(s):
 
 def background(s):
     # In the background the game holds still in an event wait that hands the
-    # page back to the browser; the heads-up clock would show any pass.
+    # page back to the browser.
     s.browser.evaluate("window.dispatchEvent(new FocusEvent('blur'))")
-    still = s.settled("background")
-    moved = s.changes_within("background-moved", still, STILL_SPAN)
-    check(moved is None, f"in the background the game stands still (watched for {STILL_SPAN} s)")
+    still = s.still("background", STILL_SPAN)
+    check(still is not None, f"in the background the game stands still (the same picture for {STILL_SPAN} s)")
     s.browser.evaluate("window.dispatchEvent(new FocusEvent('focus'))")
     game = s.wait_for("foreground", lambda g: not np.array_equal(g, still))
     check(not np.array_equal(game, still), "in the foreground again it runs on")
