@@ -30,6 +30,7 @@ sources=(libsdl2 freetype libsdl2-ttf libsdl2-image libsdl2-mixer)
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
 
 log() { echo "web: $*" >&2; }
+trap 'log "failed (line $LINENO: $BASH_COMMAND)"' ERR
 
 install_packages() {
   local packages=(emscripten node-acorn python3-fonttools fonts-ipafont-gothic dpkg-dev cmake make python3)
@@ -52,7 +53,9 @@ install_packages() {
 # Debian freezes emscripten's cache of prebuilt system libraries; the build
 # works on a writable copy, made again when the compiler changes.
 setup_emscripten() {
-  toolchain=$(EMCC_SKIP_SANITY_CHECK=1 emcc -v 2>&1 | head -n 2)
+  # emcc's own version and that of the clang it runs: the first two lines.
+  toolchain=$(EMCC_SKIP_SANITY_CHECK=1 emcc -v 2>&1)
+  toolchain=$(head -n 2 <<<"$toolchain")
   local cache=$out/emscripten/cache
   if [[ "$(cat "$cache.toolchain" 2>/dev/null)" != "$toolchain" ]]; then
     log "copying emscripten's cache"
