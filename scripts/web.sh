@@ -30,7 +30,9 @@ sources=(libsdl2 freetype libsdl2-ttf libsdl2-image libsdl2-mixer)
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
 
 log() { echo "web: $*" >&2; }
-trap 'log "failed (line $LINENO: $BASH_COMMAND)"' ERR
+# set -e ends the script quietly; this says where.
+on_exit() { if (($1 != 0)); then log "failed ($1: $2)"; fi; }
+trap 'on_exit $? "$BASH_COMMAND"' EXIT
 
 install_packages() {
   local packages=(emscripten node-acorn python3-fonttools fonts-ipafont-gothic dpkg-dev cmake make python3)
