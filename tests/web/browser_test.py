@@ -184,7 +184,7 @@ def wait_until(probe, done, timeout=DEADLINE, interval=0.1):
 class Browser:
     """One headless Chromium tab, driven through chromedriver."""
 
-    def __init__(self, url, artifacts):
+    def __init__(self, artifacts):
         options = webdriver.ChromeOptions()
         options.binary_location = shutil.which("chromium")
         for argument in ["--headless=new", "--no-sandbox", "--use-angle=swiftshader",
@@ -201,6 +201,8 @@ class Browser:
         self.driver.set_page_load_timeout(LOAD_DEADLINE)
         self.driver.set_script_timeout(DEADLINE)
         self.console = []
+
+    def open(self, url):
         self.driver.get(url)
 
     def evaluate(self, expression):
@@ -451,18 +453,21 @@ def run(page_folder, artifacts):
     for old in artifacts.glob("*.png"):
         old.unlink()
     server = serve(page_folder)
-    browser = Browser(f"http://127.0.0.1:{server.server_address[1]}/index.html", artifacts)
     try:
-        session = Session(browser, artifacts)
-        for step in STEPS:
-            step(session)
-    finally:
+        browser = Browser(artifacts)
         try:
-            (artifacts / "console.log").write_text("\n".join(browser.console_lines()) + "\n")
+            browser.open(f"http://127.0.0.1:{server.server_address[1]}/index.html")
+            session = Session(browser, artifacts)
+            for step in STEPS:
+                step(session)
         finally:
-            browser.close()
-            server.shutdown()
-            print(f"pictures in {artifacts}", flush=True)
+            try:
+                (artifacts / "console.log").write_text("\n".join(browser.console_lines()) + "\n")
+            finally:
+                browser.close()
+    finally:
+        server.shutdown()
+        print(f"pictures in {artifacts}", flush=True)
 
 
 def main():
