@@ -215,7 +215,7 @@ build_page() {
   log "building the page"
   local started=$SECONDS
   emcmake cmake -S . -B "$out/game" -DCMAKE_BUILD_TYPE=Release -DPYOKO_BUILD_TESTS=OFF \
-    -DPYOKO_BUILD_BENCH=OFF -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
     -DPYOKO_PAGE_DIR="$out/page" -DPYOKO_WEB_FONT="$out/font/pyoko-gothic.ttf" \
     -DPYOKO_WEB_FONT_LICENSE="$out/font/FONT-LICENSE.txt" >"$out/configure.log"
   nice -n 10 cmake --build "$out/game" -j"$jobs" --target pyoko
