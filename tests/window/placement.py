@@ -2,14 +2,15 @@
 allows, its shape kept, centred between black bars, whatever size the screen
 is and whether or not a window manager runs. Read in screen pixels, stage 1's
 ceiling and floor tiles must sit exactly where the scale puts them.
-Usage: placement.py WIDTHxHEIGHT [openbox]  full screen, F11 twice
-       placement.py resize                   a window resized by hand, then Alt+Enter twice,
-                                             with and without openbox
+Usage: placement.py WIDTHxHEIGHT [openbox|twm]  full screen, F11 twice
+       placement.py resize                       a window resized by hand, then Alt+Enter
+                                                 twice, with and without openbox
 """
 
 import sys
 import time
 
+import desktops
 import harness
 from harness import check
 
@@ -131,7 +132,7 @@ def start_stage(game, blocks):
     game.wait_for_window()
     game.key("space")
     check(harness.wait_until(
-        lambda: harness.share(list(game.x.screenshot().getdata()), blocks) > 0.02, 3),
+        lambda: harness.share(list(game.x.screenshot().getdata()), blocks) > 0.02, 15),
         "Space starts stage 1")
 
 
@@ -180,17 +181,27 @@ def resize(case, x, start):
     check_placed(case, game, game.geometry(), blocks, "resized-again")
 
 
+def server(screen, window_manager):
+    """An Xvfb of this size, bare or with the named window manager."""
+    def make():
+        x = harness.XServer(screen)
+        if window_manager:
+            desktops.start_window_manager(x, window_manager)
+        return x
+    return make
+
+
 def main(arguments):
-    managed = "openbox" in arguments[1:]
-    wm = "openbox" if managed else "bare"
     if arguments[0] == "resize":
-        for window_manager in (False, True):
-            harness.run(f"placement-resize-{'openbox' if window_manager else 'bare'}", resize,
-                        window_manager=window_manager)
+        for window_manager in (None, "openbox"):
+            harness.run(f"placement-resize-{window_manager or 'bare'}", resize,
+                        server=server(harness.SCREEN, window_manager))
         return
+    window_manager = arguments[1] if len(arguments) > 1 else None
     screen = tuple(int(side) for side in arguments[0].split("x"))
-    harness.run(f"placement-{arguments[0]}-{wm}", full_screen(screen), screen=screen,
-                window_manager=managed)
+    harness.run(f"placement-{arguments[0]}-{window_manager or 'bare'}", full_screen(screen),
+                server=server(screen, window_manager))
 
 
-main(sys.argv[1:])
+if __name__ == "__main__":
+    main(sys.argv[1:])

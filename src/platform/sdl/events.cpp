@@ -45,6 +45,7 @@ void handleWindowEvent(const SDL_WindowEvent& event) {
             activity.minimised = false;
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MOVED:
             followWindowSize();
             break;
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
@@ -84,9 +85,21 @@ void handleEvent(const SDL_Event& event) {
     }
 }
 
+// The X server's own events reach the game only to tell it the screen
+// changed size; the rest are dropped before they queue up.
+bool screenSizeChanged = false;
+
+int filterEvent(void*, SDL_Event* event) {
+    if (event->type != SDL_SYSWMEVENT) return 1;
+    if (isScreenSizeEvent(*event)) screenSizeChanged = true;
+    return 0;
+}
+
 bool inactive() { return !screen.quitRequested && (activity.focusLost || activity.minimised); }
 
 }  // namespace
+
+void watchEvents() { SDL_SetEventFilter(filterEvent, nullptr); }
 
 bool quitArrived() {
     if (screen.quitRequested) return true;
@@ -110,6 +123,11 @@ int processMessages() {
     SDL_Event event;
     sdl::forgetTaps();
     while (!screen.quitRequested && SDL_PollEvent(&event)) sdl::handleEvent(event);
+    if (sdl::screenSizeChanged) {
+        sdl::screenSizeChanged = false;
+        sdl::followScreenSize();
+    }
+    sdl::keepWindowPlaced();
     if (sdl::inactive()) {
         // The game holds still in the background, sound included.
         sdl::pauseSound(true);
