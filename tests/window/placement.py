@@ -148,6 +148,9 @@ def full_screen(screen):
         windowed = window_settles(game, lambda now: now != whole)
         check(windowed is not None, f"F11 leaves full screen (window {windowed})")
         check_placed(case, game, windowed, blocks, "2-windowed")
+        # twm gives the keyboard to the window under the pointer, and the
+        # window shrank away from it; a player would point at it again.
+        game.focus()
         game.key("F11")
         check(window_settles(game, lambda now: now == whole) is not None,
               "F11 again covers the screen again")

@@ -32,6 +32,7 @@ void followScreenSize();
 // Called every loop pass: checks, once the window has held still for a
 // moment, that it ended up where it was placed, and corrects it if not.
 void keepWindowPlaced();
+bool placementCheckPending();
 
 // x11_window.cpp: the window's real place, read from the X server; false
 // anywhere else (Wayland, a build without X), where the compositor places
@@ -65,6 +66,8 @@ void watchEvents();
 
 // present.cpp: picks vsync or a timed sleep for the window's current display.
 void choosePacing();
+// Shows the last picture again, as it is now laid out, outside the frame pace.
+void showPictureAgain();
 
 // input.cpp: a key or pad button pressed since the last processMessages()
 // reads as held for the rest of that loop pass, however short the press.

@@ -13,6 +13,7 @@ namespace {
 struct Activity {
     bool focusLost = false;
     bool minimised = false;
+    bool waiting = false;  // holding still in the background
 };
 Activity activity;
 
@@ -47,6 +48,10 @@ void handleWindowEvent(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_MOVED:
             followWindowSize();
+            if (activity.waiting) showPictureAgain();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            if (activity.waiting) showPictureAgain();
             break;
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             choosePacing();
@@ -97,6 +102,37 @@ int filterEvent(void*, SDL_Event* event) {
 
 bool inactive() { return !screen.quitRequested && (activity.focusLost || activity.minimised); }
 
+// What the desktop did since the last look: the screen resized, the window
+// not yet where it was placed.
+void followDesktop() {
+    if (screenSizeChanged) {
+        screenSizeChanged = false;
+        followScreenSize();
+    }
+    keepWindowPlaced();
+}
+
+// While in the background the game draws nothing new, but the window may
+// still be resized and placed: the last picture is shown again at its new
+// place, and a placement still to be checked is waited for, not forgotten.
+void waitInBackground() {
+    constexpr int kCheckPollMs = 50;
+    activity.waiting = true;
+    showPictureAgain();  // the window may have changed since the last frame
+    while (inactive()) {
+        SDL_Event event;
+        bool got = placementCheckPending() ? SDL_WaitEventTimeout(&event, kCheckPollMs) != 0
+                                           : SDL_WaitEvent(&event) != 0;
+        if (got) {
+            handleEvent(event);
+        } else if (!placementCheckPending()) {
+            break;  // SDL cannot wait for events: better to run on than hang
+        }
+        followDesktop();
+    }
+    activity.waiting = false;
+}
+
 }  // namespace
 
 void watchEvents() { SDL_SetEventFilter(filterEvent, nullptr); }
@@ -123,15 +159,11 @@ int processMessages() {
     SDL_Event event;
     sdl::forgetTaps();
     while (!screen.quitRequested && SDL_PollEvent(&event)) sdl::handleEvent(event);
-    if (sdl::screenSizeChanged) {
-        sdl::screenSizeChanged = false;
-        sdl::followScreenSize();
-    }
-    sdl::keepWindowPlaced();
+    sdl::followDesktop();
     if (sdl::inactive()) {
         // The game holds still in the background, sound included.
         sdl::pauseSound(true);
-        while (sdl::inactive() && SDL_WaitEvent(&event)) sdl::handleEvent(event);
+        sdl::waitInBackground();
         sdl::pauseSound(false);
     }
     if (screen.quitRequested) return -1;

@@ -155,6 +155,8 @@ void followScreenSize() {
     if (isFullscreen()) placeFullScreen();
 }
 
+bool placementCheckPending() { return check.pending; }
+
 void keepWindowPlaced() {
     if (!check.pending || SDL_GetTicks64() < check.due) return;
     check.pending = false;
