@@ -87,6 +87,40 @@ def start_window_manager(x, name):
         fail(f"{name} did not start")
 
 
+def start_server(command, log=None):
+    """Starts an X server told to write its display number to the file
+    descriptor in place of FD in `command`; the process and the display."""
+    read_end, write_end = os.pipe()
+    process = subprocess.Popen([str(write_end) if word == "FD" else word for word in command],
+                               pass_fds=[write_end], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end, "rb") as pipe:
+        number = pipe.readline().strip()
+    if not number:
+        errors = []
+        if log is not None and log.exists():
+            errors = [line for line in log.read_text(errors="replace").splitlines()
+                      if "(EE)" in line]
+        fail(f"{command[0]} did not start: {errors[-5:]}")
+    return process, ":" + number.decode()
+
+
+class TwoScreens(harness.XServer):
+    """An Xvfb with two X screens side by side, as a two-headed machine runs
+    without joining its monitors; the tests work on screen 1, named the way a
+    player would, DISPLAY=:N.1."""
+
+    def __init__(self, first, second):
+        self.window_manager = None
+        self.process, display = start_server(
+            ["Xvfb", "-displayfd", "FD", "-screen", "0", f"{first[0]}x{first[1]}x24",
+             "-screen", "1", f"{second[0]}x{second[1]}x24", "-nolisten", "tcp", "-noreset"])
+        self.first_display = display + ".0"
+        self.display = display + ".1"
+        self.screen = second
+
+
 class XorgServer(harness.XServer):
     """A real Xorg server on the dummy video driver, whose screen size
     `xrandr -s` changes as it would on a laptop being docked."""
@@ -97,22 +131,12 @@ class XorgServer(harness.XServer):
         self.folder = Path(tempfile.mkdtemp(prefix="pyoko-xorg-"))
         config = self.folder / "xorg.conf"
         config.write_text(XORG_CONFIG.format(width=screen[0], height=screen[1]))
-        read_end, write_end = os.pipe()
+        log = self.folder / "xorg.log"
         # -sharevts: several servers side by side, none taking over a console.
-        self.process = subprocess.Popen(
-            ["Xorg", "-displayfd", str(write_end), "-config", str(config),
-             "-logfile", str(self.folder / "xorg.log"), "-noreset", "-nolisten", "tcp",
-             "-novtswitch", "-sharevts"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end, "rb") as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            log = (self.folder / "xorg.log").read_text(errors="replace")
-            errors = [line for line in log.splitlines() if "(EE)" in line]
-            fail("Xorg on the dummy driver did not start (it needs root and "
-                 f"xserver-xorg-video-dummy): {errors[-5:]}")
-        self.display = ":" + number.decode()
+        # Xorg needs root (as CI has) to start this way.
+        self.process, self.display = start_server(
+            ["Xorg", "-displayfd", "FD", "-config", str(config), "-logfile", str(log),
+             "-noreset", "-nolisten", "tcp", "-novtswitch", "-sharevts"], log)
         if window_manager:
             start_window_manager(self, window_manager)
 

@@ -5,6 +5,7 @@ ceiling and floor tiles must sit exactly where the scale puts them.
 Usage: placement.py WIDTHxHEIGHT [openbox|twm]  full screen, F11 twice
        placement.py resize                       a window resized by hand, then Alt+Enter
                                                  twice, with and without openbox
+       placement.py second-screen                the same as the first on screen 1 of two
 """
 
 import sys
@@ -91,8 +92,8 @@ def misplaced(shot, area, drawable, blocks):
 def check_placed(case, game, drawable, blocks, label):
     """The picture at its place in `drawable` (x, y, width, height) on screen.
     After a change of size the next frames may still be on their way, so the
-    screen is read until it is right or three seconds have passed; the last reading
-    is what counts."""
+    screen is read until it is right or ten seconds have passed (a busy machine
+    may hold the game back that long); the last reading is what counts."""
     dx, dy, dwidth, dheight = drawable
     ax, ay, awidth, aheight = harness.picture_area(dwidth, dheight)
     area = (dx + ax, dy + ay, awidth, aheight)
@@ -103,7 +104,7 @@ def check_placed(case, game, drawable, blocks, label):
         readings.append(game.x.screenshot())
         return not misplaced(readings[-1], area, drawable, blocks)
 
-    harness.wait_until(placed, 3.0)
+    harness.wait_until(placed, 10.0)
     case.keep(readings[-1], label)
     faults = misplaced(readings[-1], area, drawable, blocks)
     for fault in faults[:12]:
@@ -195,6 +196,11 @@ def server(screen, window_manager):
 
 
 def main(arguments):
+    if arguments[0] == "second-screen":
+        screens = ((1280, 1024), (1366, 768))
+        harness.run("placement-second-screen", full_screen(screens[1]),
+                    server=lambda: desktops.TwoScreens(*screens))
+        return
     if arguments[0] == "resize":
         for window_manager in (None, "openbox"):
             harness.run(f"placement-resize-{window_manager or 'bare'}", resize,

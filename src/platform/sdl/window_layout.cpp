@@ -74,12 +74,16 @@ void placeFullScreen() {
     startCheck(windowedArea);
 }
 
+// Windowed, the window goes back where it was, where the game places it.
+// Without a window manager that is done at once, and the window is the
+// player's from then on; one that frames it may still move it.
 void placeWindowed() {
+    check.pending = false;
     WindowPlace place;
     if (!x11WindowPlace(screen.window, place) || !placesItself(place.management)) return;
     windowedArea = keptOn(place.monitor, windowedArea);
     placeX11Window(screen.window, place, windowedArea);
-    startCheck(windowedArea);
+    if (place.management == Management::placementOnly) startCheck(windowedArea);
 }
 
 // Scaled to the drawable's height or width, whichever runs out first.
