@@ -115,6 +115,11 @@ void openAudio();
 void pauseSound(bool paused);
 void closeAudio();
 
+// last_words.cpp: a line on stderr for every end the player did not ask for
+// with Escape: fatal signals from initialise() on, and sayWhyEnding().
+void prepareLastWords();
+void sayWhyEnding(const char* reason);
+
 // instance_lock.cpp
 bool acquireInstanceLock();
 void releaseInstanceLock();

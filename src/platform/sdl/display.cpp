@@ -126,6 +126,7 @@ int initialise() {
         std::fprintf(stderr, "pyoko: another instance is already running\n");
         return -1;
     }
+    sdl::prepareLastWords();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, "Pyoko");
     // SDL drops pad input while none of its windows has the keyboard focus,

@@ -25,7 +25,13 @@ bool isFullscreenKey(const SDL_KeyboardEvent& key) {
     return enter && (key.keysym.mod & KMOD_ALT) != 0;
 }
 
-void requestQuit() {
+// SDL turns SIGINT and SIGTERM into the same quit request as the end of the
+// desktop session.
+constexpr const char* kAskedToQuit = "asked to quit (SIGINT, SIGTERM or the session ending)";
+constexpr const char* kWindowClosed = "the window was closed";
+
+void requestQuit(const char* reason) {
+    sayWhyEnding(reason);
     screen.quitRequested = true;
     SDL_HideWindow(screen.window);
 }
@@ -57,7 +63,7 @@ void handleWindowEvent(const SDL_WindowEvent& event) {
             choosePacing();
             break;
         case SDL_WINDOWEVENT_CLOSE:
-            requestQuit();
+            requestQuit(kWindowClosed);
             break;
     }
 }
@@ -65,7 +71,7 @@ void handleWindowEvent(const SDL_WindowEvent& event) {
 void handleEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
-            requestQuit();
+            requestQuit(kAskedToQuit);
             break;
         case SDL_WINDOWEVENT:
             if (event.window.windowID == SDL_GetWindowID(screen.window)) {
@@ -141,14 +147,15 @@ bool quitArrived() {
     if (screen.quitRequested) return true;
     constexpr int kPeekLimit = 64;
     SDL_Event events[kPeekLimit];
-    bool quit = SDL_PeepEvents(events, kPeekLimit, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
+    bool asked = SDL_PeepEvents(events, kPeekLimit, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
+    bool closed = false;
     int count = SDL_PeepEvents(events, kPeekLimit, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
     for (int index = 0; index < count; ++index) {
-        quit = quit || (events[index].window.event == SDL_WINDOWEVENT_CLOSE &&
-                        events[index].window.windowID == SDL_GetWindowID(screen.window));
+        closed = closed || (events[index].window.event == SDL_WINDOWEVENT_CLOSE &&
+                            events[index].window.windowID == SDL_GetWindowID(screen.window));
     }
-    if (quit) requestQuit();
-    return quit;
+    if (asked || closed) requestQuit(closed ? kWindowClosed : kAskedToQuit);
+    return asked || closed;
 }
 
 }  // namespace sdl
