@@ -44,9 +44,9 @@ enum class Management {
 };
 struct WindowPlace {
     Management management = Management::none;
-    SDL_Rect inside{};        // the window's drawable area on the screen
-    SDL_Point insideOffset{}; // from its frame's top-left corner to the inside's
-    SDL_Rect monitor{};       // the monitor showing most of it, as it is now
+    SDL_Rect inside{};         // the window's drawable area on the screen
+    SDL_Point insideOffset{};  // from its frame's top-left corner to the inside's
+    SDL_Rect monitor{};        // the monitor showing most of it, as it is now
 };
 bool x11WindowPlace(SDL_Window* window, WindowPlace& place);
 // Asks for the window's inside to be at `inside`, frame or not.

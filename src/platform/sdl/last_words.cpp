@@ -1,11 +1,11 @@
 // A game that ends by itself says why on stderr: a player whose window just
 // vanished, or whoever reads a log afterwards, is owed one line. Escape is the
 // player's own doing and goes unremarked.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-
-#include <unistd.h>
 
 #include "platform/sdl/backend.h"
 
@@ -39,7 +39,7 @@ void onFatalSignal(int signal) {
 
 void prepareLastWords() {
     for (int signal : kFatalSignals) {
-        struct sigaction current{};
+        struct sigaction current {};
         // A sanitizer's or debugger's handler, already there, tells more.
         if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
             std::signal(signal, onFatalSignal);
@@ -47,7 +47,7 @@ void prepareLastWords() {
     }
     // A write to a closed pipe or socket (the X server gone, a recording's
     // reader gone) then fails with a reason instead of ending the game unheard.
-    struct sigaction pipe{};
+    struct sigaction pipe {};
     if (sigaction(SIGPIPE, nullptr, &pipe) == 0 && pipe.sa_handler == SIG_DFL) {
         std::signal(SIGPIPE, SIG_IGN);
     }

@@ -162,7 +162,7 @@ bool x11WindowPlace(SDL_Window* window, WindowPlace& place) {
         Window root = rootOf(x11);
         if (root == None) return false;
         bool anyManager = anyManagerRunning(x11.display, root);
-        place.management = !anyManager ? Management::none
+        place.management = !anyManager                               ? Management::none
                            : modernManagerRunning(x11.display, root) ? Management::fullScreen
                                                                      : Management::placementOnly;
         SDL_Rect frame;
@@ -227,8 +227,8 @@ bool isScreenSizeEvent(const SDL_Event& event) {
     if (event.type != SDL_SYSWMEVENT || event.syswm.msg->subsystem != SDL_SYSWM_X11) return false;
     const XEvent& x11 = event.syswm.msg->msg.x11.event;
     return x11.type == ConfigureNotify && x11.xconfigure.window == x11.xconfigure.event &&
-           x11.xconfigure.window == RootWindow(x11.xconfigure.display,
-                                               DefaultScreen(x11.xconfigure.display));
+           x11.xconfigure.window ==
+               RootWindow(x11.xconfigure.display, DefaultScreen(x11.xconfigure.display));
 }
 
 }  // namespace platform::sdl
