@@ -86,13 +86,18 @@ class Sway:
             self.stop()
             skip(f"sway cannot start on this machine: {tail}")
         self.ipc = str(next(self.folder.glob("sway-ipc.*.sock")))
-        self.x_display = self.xwayland_display()
-        # A desktop has a keyboard, and windows learn they have or lose it only
-        # when the seat has one: a virtual one that presses nothing stands in.
-        self.keyboard = subprocess.Popen(["wtype", "-s", "86400000"], env=self.env())
-        if not wait_until(lambda: '"capabilities": 0' not in self.run("swaymsg", "-t", "get_seats"),
-                          15):
-            fail("sway's seat got no keyboard")
+        try:
+            self.x_display = self.xwayland_display()
+            # A desktop has a keyboard, and windows learn they have or lose it
+            # only when the seat has one: a virtual one that presses nothing
+            # stands in.
+            self.keyboard = subprocess.Popen(["wtype", "-s", "86400000"], env=self.env())
+            if not wait_until(
+                    lambda: '"capabilities": 0' not in self.run("swaymsg", "-t", "get_seats"), 15):
+                fail("sway's seat got no keyboard")
+        except BaseException:
+            self.stop()
+            raise
 
     def env(self, **extra):
         env = dict(os.environ)
