@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "stage/layouts.h"
 #include "stage/stage_text.h"
+#include "text/shown_name.h"
+#include "text/whole_number.h"
 
 namespace {
 
@@ -64,7 +67,7 @@ bool readStageFile(const std::string& path, StageMap& map, std::string& error) {
     std::string text;
     std::string reason;
     if (!readBounded(path, kMaxStageTextBytes, text, reason)) {
-        error = path + ": " + reason;
+        error = text::shownName(path) + ": " + reason;
         return false;
     }
     const StageTextRead read = readStageText(text);
@@ -80,20 +83,24 @@ bool useStageFiles(const std::vector<std::string>& choices, std::string& error) 
     std::array<StageMap, kStageCount> stages = runStages;
     std::array<bool, kStageCount> chosen{};
     for (const std::string& choice : choices) {
-        const bool wellFormed = choice.size() > 2 && choice[0] >= '1' &&
-                                choice[0] < static_cast<char>('1' + kStageCount) &&
-                                choice[1] == '=';
+        // N in the number grammar of every command line: 01=FILE is stage 1.
+        const std::size_t equals = choice.find('=');
+        std::uint64_t stage = 0;
+        const bool wellFormed = equals != std::string::npos && equals + 1 < choice.size() &&
+                                text::readWholeNumber(std::string_view(choice).substr(0, equals), 1,
+                                                      kStageCount, stage);
         if (!wellFormed) {
-            error = "--stage-file takes N=FILE with N 1, 2 or 3, not '" + choice + "'";
+            error =
+                "--stage-file takes N=FILE with N 1, 2 or 3, not '" + text::shownName(choice) + "'";
             return false;
         }
-        const int index = choice[0] - '1';
+        const auto index = static_cast<std::size_t>(stage - 1);
         if (chosen[index]) {
-            error = "--stage-file gives stage " + choice.substr(0, 1) + " more than once";
+            error = "--stage-file gives stage " + std::to_string(stage) + " more than once";
             return false;
         }
         chosen[index] = true;
-        if (!readStageFile(choice.substr(2), stages[index], error)) return false;
+        if (!readStageFile(choice.substr(equals + 1), stages[index], error)) return false;
     }
     runStages = stages;
     return true;

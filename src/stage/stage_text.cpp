@@ -3,38 +3,67 @@
 #include <cstdio>
 
 #include "stage/stage_rows.h"
+#include "text/shown_name.h"
+#include "text/utf8.h"
 
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// A printable character as itself in quotes, anything else as its byte, so
-// that the message stays one readable line whatever the file holds.
-std::string describeCharacter(char character) {
-    const auto byte = static_cast<unsigned char>(character);
-    char text[16];
-    if (byte >= 0x21 && byte <= 0x7e) {
-        std::snprintf(text, sizeof text, "'%c'", character);
+// Characters that take no room or look like a plain space: named by their
+// code point alone, since quoting them would show nothing.
+bool isInvisible(char32_t codePoint) {
+    return text::isControlCharacter(codePoint) || codePoint == 0xA0 || codePoint == 0xAD ||
+           (codePoint >= 0x2000 && codePoint <= 0x206F) || codePoint == 0x3000 ||
+           codePoint == 0xFEFF;
+}
+
+// A character that is no tile, named so that a person can find it: a
+// printable ASCII one as itself in quotes, any other ASCII byte, and any
+// byte that is not UTF-8, by its value, and any other character by its code
+// point, after itself in quotes where it shows as something.
+std::string describeCharacter(const text::Utf8Character& character, std::string_view bytes) {
+    char name[32];
+    const auto codePoint = static_cast<unsigned>(character.codePoint);
+    if (character.wellFormed && codePoint >= 0x21 && codePoint <= 0x7e) {
+        std::snprintf(name, sizeof name, "'%c'", bytes[0]);
+    } else if (!character.wellFormed || codePoint < 0x80) {
+        std::snprintf(name, sizeof name, "byte 0x%02x", codePoint);
+    } else if (codePoint == 0xFEFF) {
+        return "a byte-order mark (U+FEFF)";
+    } else if (isInvisible(character.codePoint)) {
+        std::snprintf(name, sizeof name, "U+%04X", codePoint);
     } else {
-        std::snprintf(text, sizeof text, "byte 0x%02x", byte);
+        std::snprintf(name, sizeof name, " (U+%04X)", codePoint);
+        return "'" + std::string(bytes) + "'" + name;
     }
-    return text;
+    return name;
 }
 
 std::string counted(long count, const char* one, const char* many) {
     return std::to_string(count) + (count == 1 ? one : many);
 }
 
-void noteRowFault(const RowFault& fault, std::string_view letters, long lineNumber,
-                  StageTextRead& read) {
+// The first character that is no tile letter, else a length other than 140.
+// Every character before the one found is a one-byte letter, so its column
+// and the length are counts of characters, as an editor shows the line,
+// though the line is read byte by byte. True when the row is 140 letters.
+bool checkRow(std::string_view line, long lineNumber, StageTextRead& read) {
+    std::size_t at = 0;
+    while (at < line.size() && tileCodeOfLetter(line[at]) >= 0) ++at;
+    const auto length = static_cast<long>(line.size());
+    if (at == line.size() && length == kStageColumns) return true;
     read.line = lineNumber;
-    if (fault.kind == RowFault::WrongLength) {
-        read.problem = counted(fault.column, " tile", " tiles") + ", a row has " +
-                       std::to_string(kStageColumns);
-        return;
+    if (at < line.size()) {
+        const text::Utf8Character character = text::firstCharacter(line.substr(at));
+        read.column = static_cast<int>(at + 1);
+        read.problem =
+            describeCharacter(character, line.substr(at, character.length)) + " is not a tile";
+    } else {
+        read.problem =
+            counted(length, " tile", " tiles") + ", a row has " + std::to_string(kStageColumns);
     }
-    read.column = fault.column + 1;
-    read.problem = describeCharacter(letters[fault.column]) + " is not a tile";
+    return false;
 }
 
 }  // namespace
@@ -60,11 +89,8 @@ StageTextRead readStageText(std::string_view text) {
 
         // Rows past the 15th are only counted: the count is the message.
         if (rows < kStageRows) {
-            const RowFault fault = readStageRow(line, rows, read.map);
-            if (fault.kind != RowFault::None) {
-                noteRowFault(fault, line, lineNumber, read);
-                return read;
-            }
+            if (!checkRow(line, lineNumber, read)) return read;
+            readStageRow(line, rows, read.map);
         }
         ++rows;
     }
@@ -90,7 +116,7 @@ std::string stageText(const StageMap& map) {
 }
 
 std::string describeStageFault(std::string_view path, const StageTextRead& read) {
-    std::string place(path);
+    std::string place = text::shownName(path);
     if (read.line != 0) place += ":" + std::to_string(read.line);
     if (read.column != 0) place += ":" + std::to_string(read.column);
     return place + ": " + read.problem;
