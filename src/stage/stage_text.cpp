@@ -18,26 +18,22 @@ bool isInvisible(char32_t codePoint) {
            codePoint == 0xFEFF;
 }
 
-// A character that is no tile, named so that a person can find it: a
-// printable ASCII one as itself in quotes, any other ASCII byte, and any
-// byte that is not UTF-8, by its value, and any other character by its code
-// point, after itself in quotes where it shows as something.
-std::string describeCharacter(const text::Utf8Character& character, std::string_view bytes) {
-    char name[32];
+// A character of a row that is no tile, named so that a person can find
+// it: a printable ASCII one as itself in quotes, any other ASCII byte, and
+// any byte that is not UTF-8, by its value (as describeCharacter() names
+// them), and any other character by its code point, after itself in quotes
+// where it shows as something.
+std::string nameOfCharacter(const text::Utf8Character& character, std::string_view bytes) {
     const auto codePoint = static_cast<unsigned>(character.codePoint);
-    if (character.wellFormed && codePoint >= 0x21 && codePoint <= 0x7e) {
-        std::snprintf(name, sizeof name, "'%c'", bytes[0]);
-    } else if (!character.wellFormed || codePoint < 0x80) {
-        std::snprintf(name, sizeof name, "byte 0x%02x", codePoint);
-    } else if (codePoint == 0xFEFF) {
-        return "a byte-order mark (U+FEFF)";
-    } else if (isInvisible(character.codePoint)) {
+    if (!character.wellFormed || codePoint < 0x80) return describeCharacter(bytes[0]);
+    if (codePoint == 0xFEFF) return "a byte-order mark (U+FEFF)";
+    char name[32];
+    if (isInvisible(character.codePoint)) {
         std::snprintf(name, sizeof name, "U+%04X", codePoint);
-    } else {
-        std::snprintf(name, sizeof name, " (U+%04X)", codePoint);
-        return "'" + std::string(bytes) + "'" + name;
+        return name;
     }
-    return name;
+    std::snprintf(name, sizeof name, " (U+%04X)", codePoint);
+    return "'" + std::string(bytes) + "'" + name;
 }
 
 std::string counted(long count, const char* one, const char* many) {
@@ -58,7 +54,7 @@ bool checkRow(std::string_view line, long lineNumber, StageTextRead& read) {
         const text::Utf8Character character = text::firstCharacter(line.substr(at));
         read.column = static_cast<int>(at + 1);
         read.problem =
-            describeCharacter(character, line.substr(at, character.length)) + " is not a tile";
+            nameOfCharacter(character, line.substr(at, character.length)) + " is not a tile";
     } else {
         read.problem =
             counted(length, " tile", " tiles") + ", a row has " + std::to_string(kStageColumns);
@@ -67,6 +63,17 @@ bool checkRow(std::string_view line, long lineNumber, StageTextRead& read) {
 }
 
 }  // namespace
+
+std::string describeCharacter(char character) {
+    const auto byte = static_cast<unsigned char>(character);
+    char text[16];
+    if (byte >= 0x21 && byte <= 0x7e) {
+        std::snprintf(text, sizeof text, "'%c'", character);
+    } else {
+        std::snprintf(text, sizeof text, "byte 0x%02x", byte);
+    }
+    return text;
+}
 
 StageTextRead readStageText(std::string_view text) {
     StageTextRead read;
@@ -85,7 +92,11 @@ StageTextRead readStageText(std::string_view text) {
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         ++lineNumber;
         if (line.ends_with('\r')) line.remove_suffix(1);
-        if (line.empty() || line.front() == ';') continue;
+        if (line.empty()) continue;
+        if (line.front() == ';') {
+            read.comments.emplace_back(line.substr(1));
+            continue;
+        }
 
         // Rows past the 15th are only counted: the count is the message.
         if (rows < kStageRows) {
