@@ -132,6 +132,8 @@ TEST(StageText, RefusesWithTheFileLineAndColumn) {
         {withRow(1, "#\xE2\x80\x8B" + stage1Row(1).substr(2)),
          "stage.txt:2:2: U+200B is not a tile"},
         {withRow(1, "##\xFF" + stage1Row(1).substr(3)), "stage.txt:2:3: byte 0xff is not a tile"},
+        {withRow(2, stage1Row(2) + "#\xC3\xA9"),
+         "stage.txt:3: 142 characters, a row has 140 tiles"},
         {std::string(kMaxStageTextBytes + 1, '\n'),
          "stage.txt: too large: 65537 bytes, a stage file has at most 65536"},
     };

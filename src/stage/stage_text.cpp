@@ -1,5 +1,6 @@
 #include "stage/stage_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "stage/stage_rows.h"
@@ -40,25 +41,42 @@ std::string counted(long count, const char* one, const char* many) {
     return std::to_string(count) + (count == 1 ? one : many);
 }
 
-// The first character that is no tile letter, else a length other than 140.
-// Every character before the one found is a one-byte letter, so its column
-// and the length are counts of characters, as an editor shows the line,
-// though the line is read byte by byte. True when the row is 140 letters.
+// The characters of `line`, as an editor counts them: a byte that is not
+// UTF-8 counts as one.
+long countCharacters(std::string_view line) {
+    long characters = 0;
+    for (std::size_t at = 0; at < line.size(); at += text::firstCharacter(line.substr(at)).length) {
+        ++characters;
+    }
+    return characters;
+}
+
+// The first character that is no tile letter, up to the one just past a
+// full row, else a length other than 140; columns and lengths count
+// characters, as an editor shows the line. Every character before the one
+// named is a one-byte letter, so its column is its byte's. True when the
+// row is 140 letters.
 bool checkRow(std::string_view line, long lineNumber, StageTextRead& read) {
     std::size_t at = 0;
-    while (at < line.size() && tileCodeOfLetter(line[at]) >= 0) ++at;
-    const auto length = static_cast<long>(line.size());
-    if (at == line.size() && length == kStageColumns) return true;
+    const std::size_t lettersToCheck = std::min<std::size_t>(line.size(), kStageColumns + 1);
+    while (at < lettersToCheck && tileCodeOfLetter(line[at]) >= 0) ++at;
+    if (at == line.size() && line.size() == static_cast<std::size_t>(kStageColumns)) return true;
     read.line = lineNumber;
-    if (at < line.size()) {
+    if (at < lettersToCheck) {
         const text::Utf8Character character = text::firstCharacter(line.substr(at));
         read.column = static_cast<int>(at + 1);
         read.problem =
             nameOfCharacter(character, line.substr(at, character.length)) + " is not a tile";
-    } else {
-        read.problem =
-            counted(length, " tile", " tiles") + ", a row has " + std::to_string(kStageColumns);
+        return false;
     }
+    // Longer rows may hold anything past the first 141 letters.
+    const bool allLetters = std::all_of(line.begin(), line.end(),
+                                        [](char letter) { return tileCodeOfLetter(letter) >= 0; });
+    const long length = countCharacters(line);
+    read.problem = allLetters ? counted(length, " tile", " tiles") + ", a row has " +
+                                    std::to_string(kStageColumns)
+                              : counted(length, " character", " characters") + ", a row has " +
+                                    std::to_string(kStageColumns) + " tiles";
     return false;
 }
 
