@@ -1,8 +1,7 @@
-#include <string>
-
 #include "main/game.h"
 #include "platform/clock_arithmetic.h"
 #include "platform/platform.h"
+#include "platform/text_line.h"
 #include "player/contact.h"
 #include "stage/render.h"
 #include "stage/stage_map.h"
@@ -38,9 +37,12 @@ void advanceStageClock(Game& game) {
 }
 
 void drawHeadsUp(const Game& game, platform::Colour white) {
-    platform::drawText(150, 50, (timeText(game.elapsedSeconds) + "秒").c_str(), white);
-    platform::drawText(5, 50, ("死亡回数:" + std::to_string(game.player.deaths) + "回").c_str(),
-                       white);
+    platform::TextLine clock;
+    clock << StageTime{game.elapsedSeconds} << "秒";
+    platform::drawText(150, 50, clock.c_str(), white);
+    platform::TextLine deaths;
+    deaths << "死亡回数:" << game.player.deaths << "回";
+    platform::drawText(5, 50, deaths.c_str(), white);
 }
 
 // The message is presented before the pause so that it stays up for the

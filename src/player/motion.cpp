@@ -1,7 +1,6 @@
-#include <string>
-
 #include "platform/clock_arithmetic.h"
 #include "platform/platform.h"
+#include "platform/text_line.h"
 #include "player/player.h"
 #include "stage/render.h"
 #include "stage/stage_map.h"
@@ -109,8 +108,7 @@ void updatePlayerMotion(Player& player) {
     keepOnScreen(player);
     fall(player);
     locateTile(player);
-    const std::string position = "x=" + std::to_string(player.column) +
-                                 ", y=" + std::to_string(player.row) +
-                                 ", t=" + std::to_string(player.screenIndex);
+    platform::TextLine position;
+    position << "x=" << player.column << ", y=" << player.row << ", t=" << player.screenIndex;
     platform::drawText(0, 32, position.c_str(), platform::colour(255, 255, 255));
 }

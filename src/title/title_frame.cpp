@@ -1,9 +1,8 @@
 #include "title/title_frame.h"
 
-#include <string>
-
 #include "platform/clock_arithmetic.h"
 #include "platform/platform.h"
+#include "platform/text_line.h"
 #include "title/best_times.h"
 #include "title/time_text.h"
 
@@ -56,17 +55,18 @@ void drawBlinkingPrompt(platform::Colour white) {
 }
 
 void drawBestTimes(platform::Colour white) {
+    using platform::TextLine;
     for (int stage = 1; stage <= 3; ++stage) {
         const int x = 200 * stage;
-        platform::drawText(x - 150, 120, ("ステージ" + std::to_string(stage)).c_str(), white);
+        platform::drawText(x - 150, 120, (TextLine() << "ステージ" << stage).c_str(), white);
         platform::drawText(x, 120, "死亡", white);
         for (int rank = 1; rank <= kRanks; ++rank) {
             const int y = 120 + 20 * rank;
-            const std::string time = timeText(bestTimes[stage - 1][rank - 1]);
-            platform::drawText(x - 150, y, (std::to_string(rank) + "位:" + time + "秒").c_str(),
+            const StageTime time{bestTimes[stage - 1][rank - 1]};
+            platform::drawText(x - 150, y, (TextLine() << rank << "位:" << time << "秒").c_str(),
                                white);
-            const std::string deaths = std::to_string(bestDeaths[stage - 1][rank - 1]) + "回";
-            platform::drawText(x, y, deaths.c_str(), white);
+            const int deaths = bestDeaths[stage - 1][rank - 1];
+            platform::drawText(x, y, (TextLine() << deaths << "回").c_str(), white);
         }
     }
 }
