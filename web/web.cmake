@@ -47,22 +47,13 @@ add_executable(pyoko src/main/web_main.cpp)
 add_dependencies(pyoko pyoko_page_data)
 target_link_libraries(pyoko PRIVATE pyoko_game pyoko_platform_sdl)
 set_target_properties(pyoko PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${PYOKO_PAGE_DIR}
-  LINK_DEPENDS
-  "${PYOKO_ASSETS};${PYOKO_WEB_FONT};${PROJECT_SOURCE_DIR}/web/asyncify-remove.txt;${PROJECT_SOURCE_DIR}/web/asyncify-add.txt")
+  LINK_DEPENDS "${PYOKO_ASSETS};${PYOKO_WEB_FONT};${PROJECT_SOURCE_DIR}/web/asyncify-remove.txt")
 target_link_options(pyoko PRIVATE
   # The 50 ms and 5 s waits hand the page back to the browser meanwhile.
   -sASYNCIFY
   # Asyncify makes resumable every function that might be on the stack during
   # a wait; these (fonts, image and sound decoding, pixel copies) never are.
   -sASYNCIFY_REMOVE=@${PROJECT_SOURCE_DIR}/web/asyncify-remove.txt
-  # Nor, asyncify is told, is anything called through a pointer, which spares
-  # a fifth of the page's code: the game's waits are reached by plain calls.
-  # SDL's own wait at every present is reached through the renderer's and the
-  # video driver's tables, so the functions that make those calls are listed
-  # (some are inlined in a given build, which emscripten warns of). A wait
-  # added under a call through a pointer must list its callers there too.
-  -sASYNCIFY_IGNORE_INDIRECT
-  -sASYNCIFY_ADD=@${PROJECT_SOURCE_DIR}/web/asyncify-add.txt
   -Os
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
