@@ -28,9 +28,6 @@ port=${PYOKO_WEB_PORT:-8000}
 # Debian's source packages, in the order they are built.
 sources=(libsdl2 freetype libsdl2-ttf libsdl2-image libsdl2-mixer)
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-# The page is fetched before it plays, so its code is built for size (-Os),
-# the libraries and the game alike: it runs fast enough either way.
-build_type=MinSizeRel
 
 log() { echo "web: $*" >&2; }
 # set -e ends the script quietly; this says where.
@@ -141,7 +138,6 @@ build_dep() {
   key=$(
     echo "$toolchain"
     echo "source: $(cat "$deps/src/$name.fetched")"
-    echo "build: $build_type"
     echo "options: $*"
     if [[ -d $root/web/$name ]]; then (cd "$root" && sha256sum web/"$name"/*); fi
     for library in $built_on; do cat "$prefix/.$library.built"; done
@@ -150,7 +146,7 @@ build_dep() {
   source=$(source_dir "$name")
   log "building $name ($(basename "$source"))"
   rm -rf "$deps/build/$name" "$prefix/.$name.built"
-  nice -n 10 emcmake cmake -S "$source" -B "$deps/build/$name" -DCMAKE_BUILD_TYPE=$build_type \
+  nice -n 10 emcmake cmake -S "$source" -B "$deps/build/$name" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
     -DBUILD_SHARED_LIBS=OFF "$@" >"$deps/build-$name.log"
   nice -n 10 cmake --build "$deps/build/$name" -j"$jobs" >>"$deps/build-$name.log"
@@ -225,7 +221,7 @@ build_page() {
   fi
   log "building the page"
   local started=$SECONDS
-  emcmake cmake -S . -B "$out/game" -DCMAKE_BUILD_TYPE=$build_type -DPYOKO_BUILD_TESTS=OFF \
+  emcmake cmake -S . -B "$out/game" -DCMAKE_BUILD_TYPE=Release -DPYOKO_BUILD_TESTS=OFF \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
     -DPYOKO_PAGE_DIR="$out/page" -DPYOKO_WEB_FONT="$out/font/pyoko-gothic.ttf" \
     -DPYOKO_WEB_FONT_LICENSE="$out/font/FONT-LICENSE.txt" >"$out/configure.log"
