@@ -502,7 +502,8 @@ def nothing_thrown(s):
 
 
 def page_weight(s):
-    sizes = {path.name: path.stat().st_size for path in sorted(s.page_folder.iterdir()) if path.is_file()}
+    sizes = {str(path.relative_to(s.page_folder)): path.stat().st_size
+             for path in sorted(s.page_folder.rglob("*")) if path.is_file()}
     total = sum(sizes.values())
     listing = ", ".join(f"{name} {size}" for name, size in sizes.items())
     check(total <= PAGE_LIMIT, f"the page weighs at most {PAGE_LIMIT} bytes ({total}: {listing})")
