@@ -14,6 +14,12 @@ namespace {
 
 using namespace headless;
 
+std::vector<std::pair<long, int>> stepList(const sim::ScriptSteps& steps) {
+    std::vector<std::pair<long, int>> list;
+    for (const sim::ScriptStep& step : steps) list.emplace_back(step.passes, step.keys);
+    return list;
+}
+
 TEST(SimScript, ReadsStepsSkippingBlanksAndComments) {
     const sim::ScriptParse parse = sim::parseScript(
         "# start stage 1\n"
@@ -32,11 +38,8 @@ TEST(SimScript, ReadsStepsSkippingBlanksAndComments) {
         {3, HeldEscape | HeldBackspace | HeldSpace | HeldRight | HeldLeft},
         {7, HeldLeft},
     };
-    ASSERT_EQ(parse.steps.size(), expected.size());
-    for (std::size_t index = 0; index < expected.size(); ++index) {
-        EXPECT_EQ(parse.steps[index].passes, expected[index].first);
-        EXPECT_EQ(parse.steps[index].keys, expected[index].second);
-    }
+    EXPECT_EQ(parse.steps.size(), expected.size());
+    EXPECT_EQ(stepList(parse.steps), expected);
 }
 
 TEST(SimScript, RejectsAnyOtherLineNamingIt) {
@@ -126,12 +129,55 @@ TEST(SimScript, ReadsFilesAndPipesBoundedAndRefusesWhatIsNoScript) {
     fs::remove_all(folder);
 }
 
+TEST(SimScript, AByteOrderMarkMayComeFirstAndNowhereElse) {
+    const std::string bom(sim::kByteOrderMark);
+    const std::string longest = "1 -" + std::string(sim::kMaxLineBytes - 3, ' ');
+    const struct {
+        std::string script;
+        std::string error;
+        std::size_t steps;
+    } cases[] = {
+        {bom + "1 J\n2 R\n", "", 2},
+        {bom + "# a comment\r\n1 J\r\n", "", 1},
+        {bom + longest + "\n", "", 1},
+        {bom + longest + " \n", "line 1: longer than 4096 bytes", 0},
+        {"1 J\n" + bom + "2 R\n", "line 2: expected", 0},
+        {bom + bom + "1 J\n", "line 1: expected", 0},
+    };
+    for (const auto& c : cases) {
+        // As text, and as a file read a piece at a time (served from memory).
+        headless::serveFile("script.txt", c.script);
+        for (const sim::ScriptParse& parse :
+             {sim::parseScript(c.script), sim::readScriptFile("script.txt")}) {
+            EXPECT_EQ(parse.error.substr(0, c.error.size()), c.error) << c.script.substr(0, 20);
+            EXPECT_EQ(parse.error.empty(), c.error.empty()) << parse.error;
+            EXPECT_EQ(parse.steps.size(), c.steps);
+        }
+    }
+    headless::stopServingFiles();
+}
+
+// Steps are held in a byte or a few: every count reads back as written,
+// across the places where the form changes.
+TEST(SimScript, StepsReadBackAsAddedAtEveryCount) {
+    std::vector<std::pair<long, int>> added;
+    sim::ScriptSteps steps;
+    for (const long passes :
+         {1L, 7L, 8L, 127L, 128L, 16383L, 16384L, 2097151L, 2097152L, sim::kMaxStepPasses}) {
+        for (const int keys : {0, static_cast<int>(HeldEscape), platform::kAllHeldKeys}) {
+            steps.add({passes, keys});
+            added.emplace_back(passes, keys);
+        }
+    }
+    EXPECT_EQ(stepList(steps), added);
+    EXPECT_EQ(steps.size(), added.size());
+}
+
 TEST(SimScript, KeyLettersRoundTrip) {
     EXPECT_EQ(sim::keysToLetters(0), "-");
     for (int keys = 1; keys < 32; ++keys) {
         const sim::ScriptParse parse = sim::parseScript("1 " + sim::keysToLetters(keys));
-        ASSERT_EQ(parse.steps.size(), 1u) << keys;
-        EXPECT_EQ(parse.steps[0].keys, keys);
+        EXPECT_EQ(stepList(parse.steps), (std::vector<std::pair<long, int>>{{1, keys}}));
     }
 }
 

@@ -22,12 +22,21 @@ int main(int argc, char** argv) {
     addSessionOptions(app, sessionOptions);
     if (const int status = cli::parse(app, argc, argv); status >= 0) return status;
     std::string error;
-    if (!useStageFiles(stageFiles, error)) return cli::refuse(app, error);
+    std::vector<StageFileText> stageTexts;
+    if (!useStageFiles(stageFiles, error, &stageTexts)) return cli::refuse(app, error);
+    sessionOptions.stageFiles.reserve(stageTexts.size());
+    for (const StageFileText& stage : stageTexts) {
+        sessionOptions.stageFiles.push_back(
+            sim::recordedStageFile(stage.stage, stage.path, stage.text));
+    }
     Session session;
     if (!beginSession(sessionOptions, session)) return cli::kUsageError;
 
     Game game{};
-    if (startGame(game) != 0) return -1;
+    if (startGame(game) != 0) {
+        abandonSession(session);
+        return -1;
+    }
     bool running = true;
     while (running) {
         running = runLoopPass(game);

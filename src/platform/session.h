@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "script/script.h"
 
@@ -21,7 +20,7 @@ void useGameClock(std::int64_t start);
 // Each loop pass from now on holds the keys of the next pass of `steps`,
 // switched when processMessages() lets the pass go on; after the last pass,
 // none. Escape on the keyboard still counts, so a demo can be left at once.
-void playScriptedKeys(std::vector<sim::ScriptStep> steps);
+void playScriptedKeys(sim::ScriptSteps steps);
 
 // The live keyboard and pad are read once per pass, when processMessages()
 // lets it go on, into a mask of HeldKey, and keyState() and inputState()

@@ -1,12 +1,6 @@
 #include "script/script.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 
 #include "platform/held_keys.h"
 
@@ -66,8 +60,28 @@ bool parseStep(std::string_view line, ScriptStep& step) {
 
 }  // namespace
 
+void ScriptSteps::add(ScriptStep step) {
+    const auto keys = static_cast<std::uint8_t>(step.keys & kKeyBits);
+    ++count_;
+    if (step.passes < (1 << (8 - kCountShift))) {
+        bytes_.push_back(static_cast<std::uint8_t>(keys | (step.passes << kCountShift)));
+        return;
+    }
+    bytes_.push_back(keys);
+    auto rest = static_cast<unsigned long>(step.passes);
+    for (; rest >= 0x80; rest >>= 7) bytes_.push_back(static_cast<std::uint8_t>(rest | 0x80));
+    bytes_.push_back(static_cast<std::uint8_t>(rest));
+}
+
+void ScriptSteps::clear() {
+    // Gives the memory back, which clear() alone need not.
+    bytes_ = Bytes();
+    count_ = 0;
+}
+
 bool ScriptReader::refuse(std::string problem) {
     parse_.steps.clear();
+    parse_.stageFiles.clear();
     parse_.error = "line " + std::to_string(lineNumber_) + ": " + std::move(problem);
     return false;
 }
@@ -75,11 +89,19 @@ bool ScriptReader::refuse(std::string problem) {
 bool ScriptReader::addLine(std::string_view rawLine) {
     if (!parse_.error.empty()) return false;
     ++lineNumber_;
+    if (lineNumber_ == 1 && rawLine.starts_with(kByteOrderMark)) {
+        rawLine.remove_prefix(kByteOrderMark.size());
+    }
     if (rawLine.size() > kMaxLineBytes) {
         return refuse("longer than " + std::to_string(kMaxLineBytes) + " bytes");
     }
     const std::string_view line = trim(rawLine);
-    if (line.empty() || line.front() == '#') return true;
+    if (line.empty()) return true;
+    if (line.front() == '#') {
+        RecordedStageFile file;
+        if (!stepSeen_ && readStageFileLine(line, file)) parse_.stageFiles.push_back(file);
+        return true;
+    }
     ScriptStep step{};
     if (!parseStep(line, step)) {
         return refuse(
@@ -90,7 +112,8 @@ bool ScriptReader::addLine(std::string_view rawLine) {
     if (totalPasses_ > kMaxScriptPasses) {
         return refuse("more than " + std::to_string(kMaxScriptPasses) + " passes in all");
     }
-    parse_.steps.push_back(step);
+    stepSeen_ = true;
+    parse_.steps.add(step);
     return true;
 }
 
@@ -104,55 +127,6 @@ ScriptParse parseScript(std::string_view text) {
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (!reader.addLine(line)) break;
     }
-    return std::move(reader).finish();
-}
-
-ScriptParse readScriptFile(const std::string& path) {
-    ScriptReader reader;
-    ScriptParse failed;
-    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat status {};
-    if (file < 0 || ::fstat(file, &status) != 0) {
-        failed.error = std::string("cannot read: ") + std::strerror(errno);
-        if (file >= 0) ::close(file);
-        return failed;
-    }
-    if (S_ISDIR(status.st_mode)) {
-        ::close(file);
-        failed.error = "a directory, not a script";
-        return failed;
-    }
-    // The pending part of a line never exceeds the bound plus one chunk.
-    std::string pending;
-    char chunk[65536];
-    for (;;) {
-        const ssize_t got = ::read(file, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            failed.error = "cannot read: " + std::string(std::strerror(errno));
-            ::close(file);
-            return failed;
-        }
-        if (got == 0) break;
-        pending.append(chunk, static_cast<std::size_t>(got));
-        std::string_view rest = pending;
-        for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos;) {
-            if (!reader.addLine(rest.substr(0, end))) {
-                ::close(file);
-                return std::move(reader).finish();
-            }
-            rest.remove_prefix(end + 1);
-        }
-        // A line already past the bound is refused without waiting for its end.
-        if (rest.size() > kMaxLineBytes) {
-            reader.addLine(rest);
-            ::close(file);
-            return std::move(reader).finish();
-        }
-        pending.erase(0, pending.size() - rest.size());
-    }
-    ::close(file);
-    if (!pending.empty()) reader.addLine(pending);
     return std::move(reader).finish();
 }
 

@@ -1,47 +1,41 @@
 #include "stage/stage_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/platform.h"
 #include "stage/layouts.h"
 #include "stage/stage_text.h"
 
 namespace {
 
+std::string cannotRead(int error) { return std::string("cannot read: ") + std::strerror(error); }
+
 // The whole file, or false with the reason. Reads at most one byte past the
 // limit, so a device or a pipe without end cannot make it grow.
 bool readBounded(const std::string& path, std::size_t limit, std::string& text,
                  std::string& reason) {
-    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int error = 0;
+    const int file = platform::openFileToRead(path.c_str(), error);
     if (file < 0) {
-        reason = std::string("cannot read: ") + std::strerror(errno);
+        reason = error == EISDIR ? "a directory, not a file" : cannotRead(error);
         return false;
     }
-    struct stat status {};
-    bool fine = ::fstat(file, &status) == 0;
-    if (!fine) {
-        reason = std::string("cannot read: ") + std::strerror(errno);
-    } else if (S_ISDIR(status.st_mode)) {
-        reason = "a directory, not a file";
-        fine = false;
-    } else if (S_ISREG(status.st_mode) && static_cast<std::size_t>(status.st_size) > limit) {
-        reason = "too large: " + std::to_string(status.st_size) +
-                 " bytes, a stage file has at most " + std::to_string(limit);
+    bool fine = true;
+    if (const std::int64_t size = platform::fileSize(file);
+        size >= 0 && static_cast<std::uint64_t>(size) > limit) {
+        reason = "too large: " + std::to_string(size) + " bytes, a stage file has at most " +
+                 std::to_string(limit);
         fine = false;
     }
     char buffer[16384];
     while (fine && text.size() <= limit) {
         const std::size_t wanted = std::min(sizeof buffer, limit + 1 - text.size());
-        const ssize_t got = ::read(file, buffer, wanted);
-        if (got < 0 && errno == EINTR) continue;
+        const long got = platform::readFile(file, buffer, static_cast<long>(wanted), error);
         if (got < 0) {
-            reason = std::string("cannot read: ") + std::strerror(errno);
+            reason = cannotRead(error);
             fine = false;
         } else if (got == 0) {
             break;
@@ -49,7 +43,7 @@ bool readBounded(const std::string& path, std::size_t limit, std::string& text,
             text.append(buffer, static_cast<std::size_t>(got));
         }
     }
-    ::close(file);
+    platform::closeFileToRead(file);
     if (fine && text.size() > limit) {
         reason = "too large: more than " + std::to_string(limit) +
                  " bytes, a stage file has at most " + std::to_string(limit);
@@ -58,10 +52,7 @@ bool readBounded(const std::string& path, std::size_t limit, std::string& text,
     return fine;
 }
 
-}  // namespace
-
-bool readStageFile(const std::string& path, StageMap& map, std::string& error) {
-    std::string text;
+bool readStageFile(const std::string& path, StageMap& map, std::string& text, std::string& error) {
     std::string reason;
     if (!readBounded(path, kMaxStageTextBytes, text, reason)) {
         error = path + ": " + reason;
@@ -76,9 +67,18 @@ bool readStageFile(const std::string& path, StageMap& map, std::string& error) {
     return true;
 }
 
-bool useStageFiles(const std::vector<std::string>& choices, std::string& error) {
+}  // namespace
+
+bool readStageFile(const std::string& path, StageMap& map, std::string& error) {
+    std::string text;
+    return readStageFile(path, map, text, error);
+}
+
+bool useStageFiles(const std::vector<std::string>& choices, std::string& error,
+                   std::vector<StageFileText>* texts) {
     std::array<StageMap, kStageCount> stages = runStages;
     std::array<bool, kStageCount> chosen{};
+    std::vector<StageFileText> read;
     for (const std::string& choice : choices) {
         const bool wellFormed = choice.size() > 2 && choice[0] >= '1' &&
                                 choice[0] < static_cast<char>('1' + kStageCount) &&
@@ -93,8 +93,10 @@ bool useStageFiles(const std::vector<std::string>& choices, std::string& error) 
             return false;
         }
         chosen[index] = true;
-        if (!readStageFile(choice.substr(2), stages[index], error)) return false;
+        StageFileText& file = read.emplace_back(StageFileText{index + 1, choice.substr(2), {}});
+        if (!readStageFile(file.path, stages[index], file.text, error)) return false;
     }
     runStages = stages;
+    if (texts != nullptr) *texts = std::move(read);
     return true;
 }

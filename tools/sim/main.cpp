@@ -63,8 +63,17 @@ int main(int argc, char** argv) {
     if (const int status = cli::parse(app, argc, argv); status >= 0) return status;
 
     std::string error;
-    if (!useStageFiles(options.stageFiles, error)) return cli::refuse(app, error);
-    const sim::ScriptParse script = sim::readScriptFile(options.scriptPath);
+    std::vector<StageFileText> stageTexts;
+    if (!useStageFiles(options.stageFiles, error, &stageTexts)) return cli::refuse(app, error);
+    sim::ScriptParse script = sim::readScriptFile(options.scriptPath);
+    if (script.error.empty()) {
+        std::vector<sim::RecordedStageFile> given;
+        given.reserve(stageTexts.size());
+        for (const StageFileText& stage : stageTexts) {
+            given.push_back(sim::recordedStageFile(stage.stage, stage.path, stage.text));
+        }
+        script.error = sim::stageFilesMismatch(script.stageFiles, given);
+    }
     if (!script.error.empty()) return cli::refuse(app, options.scriptPath + ": " + script.error);
 
     std::FILE* trace = nullptr;

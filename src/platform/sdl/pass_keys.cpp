@@ -17,8 +17,8 @@ enum class KeySource { Live, Script, LiveOncePerPass };
 
 struct PassKeys {
     KeySource source = KeySource::Live;
-    std::vector<sim::ScriptStep> steps;
-    std::size_t step = 0;
+    sim::ScriptSteps steps;
+    sim::ScriptSteps::Iterator step = steps.end();
     long passesIntoStep = 0;
     long passes = 0;
     int keys = 0;
@@ -26,14 +26,14 @@ struct PassKeys {
 PassKeys passKeys;
 
 int nextScriptedKeys() {
-    while (passKeys.step < passKeys.steps.size() &&
-           passKeys.passesIntoStep == passKeys.steps[passKeys.step].passes) {
+    while (passKeys.step != passKeys.steps.end() &&
+           passKeys.passesIntoStep == passKeys.step->passes) {
         ++passKeys.step;
         passKeys.passesIntoStep = 0;
     }
-    if (passKeys.step == passKeys.steps.size()) return 0;
+    if (passKeys.step == passKeys.steps.end()) return 0;
     ++passKeys.passesIntoStep;
-    return passKeys.steps[passKeys.step].keys;
+    return passKeys.step->keys;
 }
 
 int escapeKey() { return liveKeyState(KeyEscape) ? HeldEscape : 0; }
@@ -68,10 +68,10 @@ void startPass() {
 
 }  // namespace sdl
 
-void playScriptedKeys(std::vector<sim::ScriptStep> steps) {
+void playScriptedKeys(sim::ScriptSteps steps) {
     sdl::passKeys.source = sdl::KeySource::Script;
     sdl::passKeys.steps = std::move(steps);
-    sdl::passKeys.step = 0;
+    sdl::passKeys.step = sdl::passKeys.steps.begin();
     sdl::passKeys.passesIntoStep = 0;
 }
 

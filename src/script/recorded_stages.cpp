@@ -1,0 +1,103 @@
+#include "script/recorded_stages.h"
+
+namespace sim {
+namespace {
+
+constexpr std::string_view kStageLineStart = "# stage ";
+constexpr std::string_view kHashStart = ": sha256 ";
+constexpr std::string_view kNameStart = ", file ";
+constexpr std::size_t kHashDigits = 64;
+// Three names of this length still leave the first line well inside a
+// script line's 4096 bytes.
+constexpr std::size_t kLongestShownName = 1000;
+
+const RecordedStageFile* stageFile(const std::vector<RecordedStageFile>& files, int stage) {
+    for (const RecordedStageFile& file : files) {
+        if (file.stage == stage) return &file;
+    }
+    return nullptr;
+}
+
+std::string stageFileOption(int stage, std::string_view shownName) {
+    return "--stage-file " + std::to_string(stage) + "=" + std::string(shownName);
+}
+
+}  // namespace
+
+std::string shownFileName(std::string_view name) {
+    std::string shown;
+    for (const char byte : name) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code < 0x20 || code == 0x7f || byte == '\\') {
+            constexpr char kDigits[] = "0123456789abcdef";
+            shown += "\\x";
+            shown += kDigits[code >> 4];
+            shown += kDigits[code & 0xf];
+        } else {
+            shown += byte;
+        }
+        if (shown.size() > kLongestShownName) return shown + "...";
+    }
+    return shown;
+}
+
+std::string recordingHeader(std::string_view version, std::int64_t clockStart,
+                            const std::vector<RecordedStageFile>& stageFiles) {
+    const std::string start = std::to_string(clockStart);
+    std::string options;
+    std::string stageLines;
+    for (const RecordedStageFile& file : stageFiles) {
+        options += stageFileOption(file.stage, shownFileName(file.name)) + ' ';
+        stageLines += std::string(kStageLineStart) + std::to_string(file.stage) +
+                      std::string(kHashStart) + file.sha256 + std::string(kNameStart) +
+                      shownFileName(file.name) + '\n';
+    }
+    return "# pyoko " + std::string(version) + ", clock start " + start +
+           "; replay with pyoko-sim --clock-start " + start + " " + options + "FILE\n" + stageLines;
+}
+
+bool readStageFileLine(std::string_view line, RecordedStageFile& file) {
+    if (!line.starts_with(kStageLineStart)) return false;
+    line.remove_prefix(kStageLineStart.size());
+    if (line.empty() || line[0] < '1' || line[0] > '3') return false;
+    const int stage = line[0] - '0';
+    line.remove_prefix(1);
+    if (!line.starts_with(kHashStart)) return false;
+    line.remove_prefix(kHashStart.size());
+    const std::string_view hash = line.substr(0, kHashDigits);
+    if (hash.size() != kHashDigits ||
+        hash.find_first_not_of("0123456789abcdef") != std::string_view::npos) {
+        return false;
+    }
+    line.remove_prefix(kHashDigits);
+    if (!line.starts_with(kNameStart)) return false;
+    line.remove_prefix(kNameStart.size());
+    file = RecordedStageFile{stage, std::string(line), std::string(hash)};
+    return true;
+}
+
+std::string stageFilesMismatch(const std::vector<RecordedStageFile>& recorded,
+                               const std::vector<RecordedStageFile>& given) {
+    if (recorded.empty()) return {};
+    for (int stage = 1; stage <= 3; ++stage) {
+        const RecordedStageFile* then = stageFile(recorded, stage);
+        const RecordedStageFile* now = stageFile(given, stage);
+        const std::string number = std::to_string(stage);
+        if (then != nullptr && now == nullptr) {
+            return "recorded with " + stageFileOption(stage, then->name) +
+                   "; give that stage file to replay it";
+        }
+        if (then == nullptr && now != nullptr) {
+            return "recorded with the built-in stage " + number + ", not " +
+                   stageFileOption(stage, shownFileName(now->name));
+        }
+        if (then != nullptr && then->sha256 != now->sha256) {
+            return stageFileOption(stage, shownFileName(now->name)) + " is not the stage " +
+                   number + " it was recorded with (" + then->name + ", sha256 " + then->sha256 +
+                   ")";
+        }
+    }
+    return {};
+}
+
+}  // namespace sim
