@@ -18,16 +18,22 @@ int main(int argc, char** argv) {
                    "up to three times")
         ->type_name("N=FILE")
         ->allow_extra_args(false);
+    std::vector<std::string> stageLinks;
+    app.add_option("--stage-link", stageLinks,
+                   "Play the stage in a shared link (or the TEXT after its #stage=) as stage N; "
+                   "up to three times")
+        ->type_name("N=TEXT")
+        ->allow_extra_args(false);
     SessionOptions sessionOptions;
     addSessionOptions(app, sessionOptions);
     if (const int status = cli::parse(app, argc, argv); status >= 0) return status;
     std::string error;
-    std::vector<StageFileText> stageTexts;
-    if (!useStageFiles(stageFiles, error, &stageTexts)) return cli::refuse(app, error);
-    sessionOptions.stageFiles.reserve(stageTexts.size());
-    for (const StageFileText& stage : stageTexts) {
+    std::vector<ChosenStage> chosenStages;
+    if (!useStages(stageFiles, stageLinks, error, &chosenStages)) return cli::refuse(app, error);
+    sessionOptions.stageFiles.reserve(chosenStages.size());
+    for (const ChosenStage& stage : chosenStages) {
         sessionOptions.stageFiles.push_back(
-            sim::recordedStageFile(stage.stage, stage.path, stage.text));
+            sim::recordedStageFile(stage.stage, stage.link, stage.name, stage.contents));
     }
     Session session;
     if (!beginSession(sessionOptions, session)) return cli::kUsageError;

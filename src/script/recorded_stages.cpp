@@ -5,7 +5,8 @@ namespace {
 
 constexpr std::string_view kStageLineStart = "# stage ";
 constexpr std::string_view kHashStart = ": sha256 ";
-constexpr std::string_view kNameStart = ", file ";
+constexpr std::string_view kFileStart = ", file ";
+constexpr std::string_view kLinkStart = ", link ";
 constexpr std::size_t kHashDigits = 64;
 // Three names of this length still leave the first line well inside a
 // script line's 4096 bytes.
@@ -18,8 +19,13 @@ const RecordedStageFile* stageFile(const std::vector<RecordedStageFile>& files, 
     return nullptr;
 }
 
-std::string stageFileOption(int stage, std::string_view shownName) {
-    return "--stage-file " + std::to_string(stage) + "=" + std::string(shownName);
+std::string stageOption(int stage, bool link, std::string_view shownName) {
+    return (link ? "--stage-link " : "--stage-file ") + std::to_string(stage) + "=" +
+           std::string(shownName);
+}
+
+std::string stageOption(const RecordedStageFile& given) {
+    return stageOption(given.stage, given.link, shownFileName(given.name));
 }
 
 }  // namespace
@@ -47,10 +53,11 @@ std::string recordingHeader(std::string_view version, std::int64_t clockStart,
     std::string options;
     std::string stageLines;
     for (const RecordedStageFile& file : stageFiles) {
-        options += stageFileOption(file.stage, shownFileName(file.name)) + ' ';
+        options += stageOption(file) + ' ';
         stageLines += std::string(kStageLineStart) + std::to_string(file.stage) +
-                      std::string(kHashStart) + file.sha256 + std::string(kNameStart) +
-                      shownFileName(file.name) + '\n';
+                      std::string(kHashStart) + file.sha256 +
+                      std::string(file.link ? kLinkStart : kFileStart) + shownFileName(file.name) +
+                      '\n';
     }
     return "# pyoko " + std::string(version) + ", clock start " + start +
            "; replay with pyoko-sim --clock-start " + start + " " + options + "FILE\n" + stageLines;
@@ -70,9 +77,10 @@ bool readStageFileLine(std::string_view line, RecordedStageFile& file) {
         return false;
     }
     line.remove_prefix(kHashDigits);
-    if (!line.starts_with(kNameStart)) return false;
-    line.remove_prefix(kNameStart.size());
-    file = RecordedStageFile{stage, std::string(line), std::string(hash)};
+    const bool link = line.starts_with(kLinkStart);
+    if (!link && !line.starts_with(kFileStart)) return false;
+    line.remove_prefix(kFileStart.size());
+    file = RecordedStageFile{stage, link, std::string(line), std::string(hash)};
     return true;
 }
 
@@ -84,17 +92,15 @@ std::string stageFilesMismatch(const std::vector<RecordedStageFile>& recorded,
         const RecordedStageFile* now = stageFile(given, stage);
         const std::string number = std::to_string(stage);
         if (then != nullptr && now == nullptr) {
-            return "recorded with " + stageFileOption(stage, then->name) +
-                   "; give that stage file to replay it";
+            return "recorded with " + stageOption(stage, then->link, then->name) +
+                   (then->link ? "; give that link" : "; give that stage file") + " to replay it";
         }
         if (then == nullptr && now != nullptr) {
-            return "recorded with the built-in stage " + number + ", not " +
-                   stageFileOption(stage, shownFileName(now->name));
+            return "recorded with the built-in stage " + number + ", not " + stageOption(*now);
         }
-        if (then != nullptr && then->sha256 != now->sha256) {
-            return stageFileOption(stage, shownFileName(now->name)) + " is not the stage " +
-                   number + " it was recorded with (" + then->name + ", sha256 " + then->sha256 +
-                   ")";
+        if (then != nullptr && (then->sha256 != now->sha256 || then->link != now->link)) {
+            return stageOption(*now) + " is not the stage " + number + " it was recorded with (" +
+                   stageOption(stage, then->link, then->name) + ", sha256 " + then->sha256 + ")";
         }
     }
     return {};

@@ -16,13 +16,15 @@ namespace sim {
 
 struct RecordedStageFile {
     int stage = 0;       // 1 to 3
+    bool link = false;   // given by --stage-link, else by --stage-file
     std::string name;    // for people: as given, or as a header shows it
     std::string sha256;  // 64 lowercase hex digits
 };
 
-// A stage file read for this run, as a header names it: with the SHA-256 of
-// its contents in lowercase hex.
-RecordedStageFile recordedStageFile(int stage, const std::string& name, std::string_view contents);
+// A stage file or link of this run, as a header names it: with the SHA-256
+// of its contents in lowercase hex.
+RecordedStageFile recordedStageFile(int stage, bool link, const std::string& name,
+                                    std::string_view contents);
 
 // The header of a recording made by `version` with this clock start and these
 // stage files.

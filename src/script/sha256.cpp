@@ -24,8 +24,9 @@ std::string sha256Hex(std::string_view bytes) {
 
 }  // namespace
 
-RecordedStageFile recordedStageFile(int stage, const std::string& name, std::string_view contents) {
-    return {stage, name, sha256Hex(contents)};
+RecordedStageFile recordedStageFile(int stage, bool link, const std::string& name,
+                                    std::string_view contents) {
+    return {stage, link, name, sha256Hex(contents)};
 }
 
 }  // namespace sim
