@@ -18,6 +18,7 @@
 
 #include "platform/held_keys.h"
 #include "script/key_runs.h"
+#include "script/recorded_stages.h"
 #include "script/script.h"
 
 namespace {
@@ -237,6 +238,46 @@ TEST_F(RecordingFile, WhatCannotBeRecordedToIsRefusedAtOnceWithTheReason) {
     sim::recordPass(recording, HeldLeft);
     EXPECT_EQ(sim::finishRecording(recording), 0);
     EXPECT_TRUE(recording.named);
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever the names, the header stays a few valid comment lines that read
+// back as the stages they name.
+TEST(RecordingHeader, NamesAnyStageFilesInLinesTheReaderReadsBack) {
+    const std::string hash(64, 'a');
+    const std::vector<sim::RecordedStageFile> stages = {
+        {1, false, "plain.txt", hash},
+        {2, false, "new\nline \x1b[31m red\\" + std::string(3000, 'x'), std::string(64, 'b')},
+        {3, true, "1AAAB_-" + std::string(5000, 'z'), std::string(64, 'c')},
+    };
+    const std::string header = sim::recordingHeader("1.0.0", 10000000, stages);
+    const sim::ScriptParse parse = sim::parseScript(header + "1 J\n");
+    ASSERT_EQ(parse.error, "");
+    EXPECT_EQ(parse.steps.size(), 1u);
+    std::istringstream lines(header);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        EXPECT_EQ(line.front(), '#');
+        EXPECT_LE(line.size(), sim::kMaxLineBytes);
+        EXPECT_EQ(line.find_first_of("\x1b\r\t"), std::string::npos) << line.substr(0, 80);
+    }
+    EXPECT_EQ(count, 4);
+    ASSERT_EQ(parse.stageFiles.size(), stages.size());
+    for (std::size_t index = 0; index < stages.size(); ++index) {
+        EXPECT_EQ(parse.stageFiles[index].stage, stages[index].stage);
+        EXPECT_EQ(parse.stageFiles[index].link, stages[index].link);
+        EXPECT_EQ(parse.stageFiles[index].sha256, stages[index].sha256);
+        EXPECT_EQ(parse.stageFiles[index].name, sim::shownFileName(stages[index].name));
+    }
+    const std::string shown = sim::shownFileName(stages[1].name);
+    const std::string escaped = "new\\nline \\033[31m red\\\\x";
+    EXPECT_EQ(shown.substr(0, escaped.size()), escaped);
+    EXPECT_EQ(shown.size(), 1003u);
+    EXPECT_TRUE(shown.ends_with("x...")) << "cut short";
+    EXPECT_EQ(sim::stageFilesMismatch(parse.stageFiles, stages), "");
 }
 
 }  // namespace

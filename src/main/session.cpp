@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/option_values.h"
 #include "platform/session.h"
 #include "script/script.h"
+#include "text/shown_name.h"
 #include "title/best_times_csv.h"
 
 #ifndef PYOKO_VERSION
@@ -13,8 +15,6 @@
 #endif
 
 namespace {
-
-constexpr std::int64_t kLatestClockStart = 2147483647;
 
 // Read as pyoko-sim reads it, with the same bounds on lines and passes and
 // the same check of the stage files it was recorded with.
@@ -24,7 +24,8 @@ bool loadDemo(const SessionOptions& options, sim::ScriptSteps& steps) {
     if (script.error.empty())
         script.error = sim::stageFilesMismatch(script.stageFiles, options.stageFiles);
     if (!script.error.empty()) {
-        std::fprintf(stderr, "pyoko: demo script '%s': %s\n", path.c_str(), script.error.c_str());
+        std::fprintf(stderr, "pyoko: demo script '%s': %s\n", text::shownName(path).c_str(),
+                     script.error.c_str());
         return false;
     }
     steps = std::move(script.steps);
@@ -37,12 +38,12 @@ bool openRecording(const SessionOptions& options, Session& session) {
         sim::recordingHeader(PYOKO_VERSION, options.clockStart, options.stageFiles));
     if (error == EEXIST) {
         std::fprintf(stderr, "pyoko: '%s' exists; give --force to record over it\n",
-                     options.recordFile.c_str());
+                     text::shownName(options.recordFile).c_str());
         return false;
     }
     if (error != 0) {
-        std::fprintf(stderr, "pyoko: cannot record to '%s': %s\n", options.recordFile.c_str(),
-                     std::strerror(error));
+        std::fprintf(stderr, "pyoko: cannot record to '%s': %s\n",
+                     text::shownName(options.recordFile).c_str(), std::strerror(error));
         return false;
     }
     session.recording = true;
@@ -56,11 +57,13 @@ void addSessionOptions(CLI::App& app, SessionOptions& options) {
     app.add_option("--demo", options.demoScript,
                    "Play the keys of a pyoko-sim script instead of the keyboard's (Escape "
                    "still quits)")
-        ->type_name("SCRIPT");
+        ->type_name("SCRIPT")
+        ->check(cli::kNotEmpty);
     CLI::Option* record =
         app.add_option("--record", options.recordFile,
                        "Write the keys of every loop pass to FILE as a pyoko-sim script")
-            ->type_name("FILE");
+            ->type_name("FILE")
+            ->check(cli::kNotEmpty);
     app.add_flag("--force", options.force, "Let --record replace an existing FILE")->needs(record);
     app.add_option_function<std::int64_t>(
            "--clock-start",
@@ -70,7 +73,7 @@ void addSessionOptions(CLI::App& app, SessionOptions& options) {
            },
            "The game clock's first reading with --demo or --record (default 10000000)")
         ->type_name("MS")
-        ->check(CLI::Range(std::int64_t{0}, kLatestClockStart));
+        ->transform(cli::wholeNumber(0, cli::kLatestClockStart));
 }
 
 bool beginSession(const SessionOptions& options, Session& session) {
@@ -113,7 +116,7 @@ int endSession(Session& session) {
         if (error != 0) {
             // A recording that never got its name left the file as it was.
             std::fprintf(stderr, "pyoko: writing the recording '%s' failed: %s%s\n",
-                         session.recordFile.c_str(), std::strerror(error),
+                         text::shownName(session.recordFile).c_str(), std::strerror(error),
                          session.file.named ? "" : "; the file is as it was before");
             status = 1;
         }

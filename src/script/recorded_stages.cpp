@@ -1,5 +1,7 @@
 #include "script/recorded_stages.h"
 
+#include "text/shown_name.h"
+
 namespace sim {
 namespace {
 
@@ -31,18 +33,14 @@ std::string stageOption(const RecordedStageFile& given) {
 }  // namespace
 
 std::string shownFileName(std::string_view name) {
+    // Character by character, so that a cut never splits one or its escape.
     std::string shown;
-    for (const char byte : name) {
-        const auto code = static_cast<unsigned char>(byte);
-        if (code < 0x20 || code == 0x7f || byte == '\\') {
-            constexpr char kDigits[] = "0123456789abcdef";
-            shown += "\\x";
-            shown += kDigits[code >> 4];
-            shown += kDigits[code & 0xf];
-        } else {
-            shown += byte;
-        }
-        if (shown.size() > kLongestShownName) return shown + "...";
+    for (std::size_t at = 0; at < name.size();) {
+        const std::size_t length = text::firstCharacter(name.substr(at)).length;
+        const std::string character = text::shownName(name.substr(at, length));
+        if (shown.size() + character.size() > kLongestShownName) return shown + "...";
+        shown += character;
+        at += length;
     }
     return shown;
 }
@@ -80,7 +78,17 @@ bool readStageFileLine(std::string_view line, RecordedStageFile& file) {
     const bool link = line.starts_with(kLinkStart);
     if (!link && !line.starts_with(kFileStart)) return false;
     line.remove_prefix(kFileStart.size());
-    file = RecordedStageFile{stage, link, std::string(line), std::string(hash)};
+    file = RecordedStageFile{stage, link, {}, std::string(hash)};
+    // The name as written, already shown as shownFileName() shows names;
+    // only what an edited header may have added is escaped, so that no
+    // message echoes a control character.
+    for (std::size_t at = 0; at < line.size();) {
+        const text::Utf8Character character = text::firstCharacter(line.substr(at));
+        const std::string_view bytes = line.substr(at, character.length);
+        const bool plain = character.wellFormed && !text::isControlCharacter(character.codePoint);
+        file.name += plain ? std::string(bytes) : text::shownName(bytes);
+        at += character.length;
+    }
     return true;
 }
 

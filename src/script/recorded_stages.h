@@ -41,8 +41,9 @@ bool readStageFileLine(std::string_view line, RecordedStageFile& file);
 std::string stageFilesMismatch(const std::vector<RecordedStageFile>& recorded,
                                const std::vector<RecordedStageFile>& given);
 
-// A file name fit for one line of text: control bytes and backslashes
-// written as \xHH, and a name too long for a script line cut short.
+// A file name fit for one line of text: as text::shownName() shows it, and
+// cut short (ending in "...") past 1000 bytes so that a header line stays
+// well within a script line.
 std::string shownFileName(std::string_view name);
 
 }  // namespace sim
