@@ -91,9 +91,12 @@ bool beginSession(const SessionOptions& options, Session& session) {
     session.active = true;
     platform::useGameClock(options.clockStart);
     if (demo) {
-        platform::playScriptedKeys(std::move(steps));
+        session.demo = true;
+        sim::startPlayback(session.playback, std::move(steps));
+        platform::fixActionsPerPass(platform::PassActions::Given);
+        platform::setNextPassActions(sim::nextPassKeys(session.playback));
     } else {
-        platform::readLiveKeysOncePerPass();
+        platform::fixActionsPerPass(platform::PassActions::Live);
     }
     return true;
 }
@@ -103,9 +106,10 @@ void abandonSession(Session& session) {
 }
 
 void afterLoopPass(Session& session) {
-    if (!session.recording || platform::passesStarted() == session.passesRecorded) return;
-    session.passesRecorded = platform::passesStarted();
-    sim::recordPass(session.file, platform::passKeys());
+    if (!session.active || platform::passesStarted() == session.passesDone) return;
+    session.passesDone = platform::passesStarted();
+    if (session.recording) sim::recordPass(session.file, platform::passActions());
+    if (session.demo) platform::setNextPassActions(sim::nextPassKeys(session.playback));
 }
 
 int endSession(Session& session) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "script/playback.h"
 #include "script/recorded_stages.h"
 #include "script/recording.h"
 
@@ -28,11 +29,13 @@ struct SessionOptions {
 void addSessionOptions(CLI::App& app, SessionOptions& options);
 
 struct Session {
-    bool active = false;  // a demo or a recording: the game clock, keys per pass
+    bool active = false;  // a demo or a recording: the game clock, actions per pass
+    bool demo = false;
+    sim::Playback playback;
     bool recording = false;
     std::string recordFile;
     sim::Recording file;
-    long passesRecorded = 0;
+    long passesDone = 0;  // passes the platform had started at the last afterLoopPass()
 };
 
 // Before the window opens: reads and checks the demo script, creates the
@@ -43,8 +46,9 @@ bool beginSession(const SessionOptions& options, Session& session);
 // When the game could not start: a recording leaves no trace.
 void abandonSession(Session& session);
 
-// After every loop pass, also the one that left the loop: records its keys
-// when the pass got as far as reading them.
+// After every loop pass, also the one that left the loop, when the pass got
+// as far as reading its actions: records them, and hands a demo's next pass
+// its keys.
 void afterLoopPass(Session& session);
 
 // After the loop: the rest of the recording and the best-times table on

@@ -46,8 +46,10 @@ int createBeside(const std::string& path, std::string& temporary, int& error) {
 // Renames without replacing; file systems without that kind of rename get a
 // link and an unlink, which cannot replace either.
 int renameNoReplace(const char* from, const char* to) {
+#ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
     if (::link(from, to) != 0) return errno;
     ::unlink(from);
     return 0;

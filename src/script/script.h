@@ -24,14 +24,15 @@ inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 struct ScriptStep {
     long passes;  // 1 to kMaxStepPasses
-    int keys;     // mask of platform::HeldKey
+    int keys;     // mask of platform::Action, made of platform::HeldKey sets
 };
 
-// The steps of a script in a byte or a few each: the keys in the low five
-// bits and a count of 1 to 7 passes in the high three, or 0 there and the
-// count following, seven bits a byte, low bits first. No step takes more
-// bytes than it has passes, so the longest script fits in kMaxScriptPasses
-// bytes; the blocks of a deque grow without ever copying what they hold.
+// The steps of a script in a byte or a few each, so that the longest script
+// fits in about kMaxScriptPasses bytes: a one-pass step is one byte naming
+// its keys among those a script line can hold; a step of 2 to 112 passes is
+// a byte for the count and one for the keys; any other is a marker byte, the
+// keys' mask and the count, seven bits a byte, low bits first. The blocks of
+// a deque grow without ever copying what they hold.
 class ScriptSteps {
     using Bytes = std::deque<std::uint8_t>;
 
@@ -67,16 +68,7 @@ public:
         }
         void decode() {
             next_ = at_;
-            if (at_ == end_) return;
-            const std::uint8_t first = *next_++;
-            step_.keys = first & kKeyBits;
-            step_.passes = first >> kCountShift;
-            if (step_.passes != 0) return;
-            for (int shift = 0;; shift += 7) {
-                const std::uint8_t more = *next_++;
-                step_.passes |= static_cast<long>(more & 0x7f) << shift;
-                if ((more & 0x80) == 0) break;
-            }
+            if (at_ != end_) step_ = decodeStep(next_);
         }
 
         Bytes::const_iterator at_{};
@@ -99,8 +91,9 @@ public:
     bool operator==(const ScriptSteps& other) const = default;
 
 private:
-    static constexpr int kKeyBits = 0x1f;
-    static constexpr int kCountShift = 5;
+    // Reads the step at `at` and moves `at` past it.
+    static ScriptStep decodeStep(Bytes::const_iterator& at);
+
     Bytes bytes_;
     std::size_t count_ = 0;
 };
@@ -114,10 +107,11 @@ struct ScriptParse {
 };
 
 // Reads a script line by line: each line is `COUNT KEYS` (KEYS `-` or
-// letters from LRJBE, each at most once); blank lines and `#` comments are
-// skipped, and so is a UTF-8 byte-order mark before the first line. Lines are
-// at most kMaxLineBytes long, without their line end, and all steps together
-// at most kMaxScriptPasses passes.
+// letters from LRJBES<>^, each at most once, the pass holding all their
+// actions); blank lines and `#` comments are skipped, and so is a UTF-8
+// byte-order mark before the first line. Lines are at most kMaxLineBytes
+// long, without their line end, and all steps together at most
+// kMaxScriptPasses passes.
 class ScriptReader {
 public:
     // False, with the error set and no steps kept, once a line is refused.
@@ -148,7 +142,8 @@ ScriptParse parseScript(std::string_view text);
 // cannot be read, or a directory, is an error naming the reason.
 ScriptParse readScriptFile(const std::string& path);
 
-// The inverse, for tools that write scripts: `J`, `LR`, `-` ...
+// The inverse, for tools that write scripts: `J`, `LR`, `-`, `S>` ... Only
+// the actions the letters can hold are written.
 std::string keysToLetters(int keys);
 
 }  // namespace sim
