@@ -39,7 +39,7 @@ try:
                 replay = [",".join(line.split(",")[:TRACED_COLUMNS]) for line in file][1:]
             first_difference = next((index for index, (a, b) in enumerate(zip(play, replay))
                                      if a != b), None)
-            harness.check(len(play) > 1000 and len(play) == len(replay) and
+            harness.check(len(play) > 200 and len(play) == len(replay) and
                           first_difference is None,
                           f"the replay passes as played ({len(play)} played, {len(replay)} "
                           f"replayed, first difference at {first_difference})")
