@@ -204,8 +204,7 @@ TEST(SimScript, KeyLettersRoundTrip) {
         }
         const std::string written = sim::keysToLetters(held);
         const sim::ScriptParse parse = sim::parseScript("1 " + written);
-        EXPECT_EQ(stepList(parse.steps), (std::vector<std::pair<long, int>>{{1, held}}))
-            << written;
+        EXPECT_EQ(stepList(parse.steps), (std::vector<std::pair<long, int>>{{1, held}})) << written;
         // The keyboard's five keys are written as they always were.
         if (subset < 1 << 5) {
             EXPECT_EQ(written, keyboard);
