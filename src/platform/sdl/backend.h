@@ -88,6 +88,12 @@ int padActions();
 void handleControllerEvent(const SDL_Event& event);
 void forgetPadTaps();
 void closeController();
+// touch.cpp (web/touch.cpp in a browser): the page's on-screen buttons,
+// read as the keys they stand for. takeTouchTaps() is called by
+// processMessages(): a button pressed since the one before reads as held for
+// the rest of the pass, as a key does. A desktop window has no such buttons.
+int touchActions();
+void takeTouchTaps();
 
 // report.cpp: a file the game cannot use is told on stderr once, with the
 // reason, never on screen; the game plays on without it.

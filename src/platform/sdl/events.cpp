@@ -166,6 +166,7 @@ int processMessages() {
     SDL_Event event;
     sdl::forgetKeyTaps();
     sdl::forgetPadTaps();
+    sdl::takeTouchTaps();
     while (!screen.quitRequested && SDL_PollEvent(&event)) sdl::handleEvent(event);
     sdl::followDesktop();
     if (sdl::inactive()) {
