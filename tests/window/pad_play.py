@@ -14,8 +14,10 @@ x = harness.XServer()
 try:
     with tempfile.TemporaryDirectory(prefix="pyoko-pad-runtime-") as runtime:
         command = [os.path.abspath(sys.argv[1])]
+        # Its waits count passes, so a slow machine only makes it longer:
+        # the limit is for a run that hangs.
         status = subprocess.run(command, cwd=harness.ASSETS, env=x.env(XDG_RUNTIME_DIR=runtime),
-                                timeout=50).returncode
+                                timeout=4 * harness.PATIENCE).returncode
 finally:
     x.stop()
 sys.exit(status)

@@ -4,7 +4,6 @@ decoded and heard, the stage start's jump sound takes over the single slot
 
 import array
 import os
-import time
 
 import harness
 from harness import check
@@ -40,14 +39,31 @@ def longest_run(peaks, predicate):
     return best * WINDOW_SECONDS
 
 
+def seconds_recorded(path):
+    """How much sound the driver has written so far, in seconds; 0 before it
+    has written any sound that tells its sample format."""
+    try:
+        values, width = samples(path)
+    except OSError:
+        return 0.0
+    return len(values) / (RATE * CHANNELS) if any(values) else 0.0
+
+
 def music_then_jump(case, x, start):
     out = case.folder / "out.raw"
     game = start(case.play_folder(), SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=str(out))
-    game.wait_for_window()
-    time.sleep(2.0)
+    game.wait_for_title()
+    # The driver writes sound at the pace it would be heard, so the file
+    # tells how long the game has been playing it, however slowly the
+    # machine lets the game run.
+    check(harness.wait_until(lambda: seconds_recorded(out) >= 2.0, interval=0.2),
+          "two seconds of sound are written on the title page")
     bytes_at_space = out.stat().st_size
-    game.key("space")
-    time.sleep(3.0)
+    blocks = harness.block_colours()
+    check(harness.start_stage(game, blocks) is not None, "Space starts stage 1")
+    stage_seen = seconds_recorded(out)
+    check(harness.wait_until(lambda: seconds_recorded(out) >= stage_seen + 3.0, interval=0.2),
+          "three more seconds of sound are written in the stage")
     check(game.alive(), "the game runs with the disk audio driver")
     check(game.quit() == 0, "Escape ends it with status 0")
 
@@ -67,12 +83,10 @@ def music_then_jump(case, x, start):
 
 def no_sound_device(case, x, start):
     game = start(case.play_folder(), SDL_AUDIODRIVER="no-such-driver")
-    game.wait_for_window()
-    picture = case.keep(game.picture(), "no-device-title")
+    picture = case.keep(game.wait_for_title(), "no-device-title")
     check((255, 255, 255) in set(picture.getdata()), "the title page is drawn without a sound device")
-    game.key("space")
     blocks = harness.block_colours()
-    shown = harness.wait_until(lambda: harness.is_block(game.picture(), 0, 14, blocks), 3)
+    shown = harness.start_stage(game, blocks)
     check(shown, "Space starts stage 1 without a sound device")
     case.keep(game.picture(), "no-device-stage1")
     check(game.quit() == 0, "Escape ends it with status 0")
