@@ -17,6 +17,8 @@ fi
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev xvfb xdotool imagemagick x11-utils python3-pil clang libclang-rt-14-dev
     openbox clang-format clang-tidy)
+  # scripts/test-busy.sh: the load beside the tests.
+  packages+=(stress-ng)
   # The distribution's checks of the package.
   packages+=(file lintian appstream desktop-file-utils groff-base)
 fi
