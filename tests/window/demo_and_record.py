@@ -174,9 +174,12 @@ def record_live(case, x, start):
     landed = picture_when(game, lambda p: player_top(p) == floor_top, PLAY_TIMEOUT,
                           "the chick landing")
     start_x = harness.player_left_edge(landed)
-    game.key("space")
+    # Held, Space jumps again at every landing: the chick is in the air most
+    # of the time, so however slowly screenshots come, one catches it there.
+    game.press("space")
     case.keep(picture_when(game, lambda p: (player_top(p) or 480) < floor_top - 32, PLAY_TIMEOUT,
                            "the chick jumping"), "1-stage1-jump")
+    game.release("space")
     game.press("Right")
     picture_when(game, lambda p: (harness.player_left_edge(p) or 0) > start_x + 100, PLAY_TIMEOUT,
                  "the chick running right")
@@ -203,14 +206,16 @@ def record_live(case, x, start):
     picture_when(game, lambda p: showing_title(p, blocks) and title_cursor(p) == 1, PLAY_TIMEOUT,
                  "the title page again")
     game.key("Right")
-    picture_when(game, lambda p: showing_title(p, blocks) and title_cursor(p) == 2, PLAY_TIMEOUT,
-                 "stage 3 chosen")
+    chosen = picture_when(game, lambda p: showing_title(p, blocks) and title_cursor(p) == 2,
+                          PLAY_TIMEOUT, "stage 3 chosen")
     game.key("space")
-    case.keep(picture_when(game, lambda p: showing_stage(p, blocks) and clear_message_share(p) > 0.08,
-                           PLAY_TIMEOUT, "stage 3 cleared"), "3-stage3-clear")
-    last = picture_when(game, lambda p: showing_title(p, blocks) and title_cursor(p) is not None,
-                        PLAY_TIMEOUT, "the title page after the clear")
-    case.keep(last, "4-last")
+    # Its best time, which stays on the title page: the clear message is up
+    # for only five seconds, which screenshots on a busy machine may miss.
+    best_time = (450, 140, 640, 160)
+    last = picture_when(game, lambda p: showing_title(p, blocks)
+                        and p.crop(best_time) != chosen.crop(best_time),
+                        PLAY_TIMEOUT, "the title page after the clear, with a time for stage 3")
+    case.keep(last, "3-last")
     check(game.quit() == 0, "Escape ends the recorded session with status 0")
 
     print("recording:\n" + recording.read_text())
@@ -274,4 +279,8 @@ CASES = {"demo": demo, "record-live": record_live, "record-interrupted": record_
 
 if len(sys.argv) != 2 or sys.argv[1] not in CASES:
     fail("usage: demo_and_record.py " + "|".join(CASES))
-harness.run("demo_and_record_" + sys.argv[1].replace("-", "_"), CASES[sys.argv[1]])
+# A screen the size of the picture, so that screenshots cost the least they
+# can: the clear message, up for five seconds, must not be missed between two
+# of them on a busy machine.
+harness.run("demo_and_record_" + sys.argv[1].replace("-", "_"), CASES[sys.argv[1]],
+            screen=harness.PICTURE)

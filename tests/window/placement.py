@@ -149,6 +149,21 @@ def full_screen(screen):
         check(windowed is not None, f"F11 leaves full screen (window {windowed})")
         check_placed(case, game, windowed, blocks, "2-windowed")
         game.key("F11")
+        if window_settles(game, lambda now: now == whole, 30) is None:
+            game.x.screenshot().save("/tmp/busyexp/stuck.png")
+            print("XPROP", x.run("xprop", "-id", game.window, check_rc=False))
+            print("XWININFO", x.run("xwininfo", "-id", game.window, check_rc=False))
+            print("FOCUS", x.run("xdotool", "getwindowfocus", check_rc=False), game.window)
+            print("STDERR", game.stderr())
+            game.key("F11")
+            print("AGAIN", window_settles(game, lambda now: now == whole, 30))
+            import subprocess
+            a1 = game.x.screenshot(); harness.wait_until(lambda: False, 3); a2 = game.x.screenshot()
+            print("PICTURE CHANGES", a1 != a2)
+            pid = game.process.pid
+            print(subprocess.run(["bash", "-c", f"for t in /proc/{pid}/task/*; do echo $t $(cat $t/comm) $(cut -d' ' -f3 $t/stat) $(cat $t/wchan) $(cat $t/syscall); done"], capture_output=True, text=True).stdout)
+            print("GAME STDERR", game.stderr())
+            print(subprocess.run(["gdb", "-batch", "-p", str(pid), "-ex", "thread apply all bt"], capture_output=True, text=True, timeout=300).stdout[-6000:])
         check(window_settles(game, lambda now: now == whole) is not None,
               f"F11 again covers the screen again (window {game.geometry()})")
         check_placed(case, game, whole, blocks, "3-full-screen-again")

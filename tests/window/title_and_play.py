@@ -51,12 +51,14 @@ def run_right(case, game, start_x):
 
 def scroll(case, game, blocks):
     # Running and jumping clears the staircase; past x=288 the stage scrolls,
-    # taking the ledge at row 6 (columns 6-8, x=192) to the left.
+    # taking the ledge at row 6 (columns 6-8, x=192) to the left and soon off
+    # the screen, so a picture with the ledge well left of its place or gone
+    # shows the stage scrolled, however late the screenshot comes.
     def ledge_left_edge():
         picture = game.picture()
         band = picture.crop((0, 6 * 32, 640, 7 * 32))
         xs = [i % band.width for i, p in enumerate(band.getdata()) if p in blocks]
-        return (picture, min(xs)) if xs and min(xs) <= 150 else None
+        return (picture, min(xs, default=None)) if not xs or min(xs) <= 150 else None
 
     game.press("Right", "space")
     found = harness.wait_until(ledge_left_edge)
