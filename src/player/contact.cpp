@@ -1,6 +1,7 @@
 #include "player/contact.h"
 
 #include "platform/platform.h"
+#include "stage/render.h"
 #include "stage/stage_map.h"
 #include "stage/tile_code.h"
 
@@ -72,9 +73,9 @@ void land(Player& player) {
 }
 
 void pushOutOfWall(Player& player) {
-    if (player.wallAt == Block) {
+    if (player.cellAt == Block) {
         player.worldX += kWallPush;
-    } else if (player.wallRight == Block) {
+    } else if (player.cellRight == Block) {
         player.worldX -= kWallPush;
     }
 }
@@ -118,10 +119,8 @@ void sampleCells(Player& player) {
     const int nextScreen = rightScreen(hitScreen, hitColumn);
     const int nextColumn = rightColumn(hitColumn);
     player.cellAt = readCell(hitScreen, hitRow, hitColumn);
-    player.wallAt = player.cellAt;
     player.cellBelow = readCell(hitScreen, hitRow + 1, hitColumn);
     player.cellRight = readCell(nextScreen, hitRow, nextColumn);
-    player.wallRight = player.cellRight;
     player.cellBelowRight = readCell(nextScreen, hitRow + 1, nextColumn);
 }
 

@@ -3,7 +3,6 @@
 #include <array>
 
 #include "platform/platform.h"
-#include "player/player.h"
 #include "stage/stage_map.h"
 #include "stage/tile_code.h"
 
@@ -84,7 +83,7 @@ void renderStage(int worldX) {
                 const int x = (screen * kScreenColumns + column) * kTileSize - offset;
                 const int y = row * kTileSize;
                 const int image = imageOf(cell);
-                if (image != NoImage) platform::drawImage(x, y, tileGraphics[image], true);
+                if (image != NoImage) platform::drawImage(x, y, tileGraphics[image]);
                 if (cell == RevealedBlock) {
                     cell = Block;
                 } else if (cell == BrokenBlock) {

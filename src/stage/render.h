@@ -1,5 +1,9 @@
 #pragma once
 
+// The screen x the player is held at once the stage scrolls: past it, the
+// stage moves instead of the player.
+inline constexpr int kScrollAnchorX = 288;
+
 // Draws currentMap scrolled for the player's worldX, and completes the two
 // transient codes the contact rules leave behind: a RevealedBlock becomes a
 // Block (drawn from the next frame), a BrokenBlock is heard and emptied.

@@ -2,14 +2,16 @@
 allows, its shape kept, centred between black bars, whatever size the screen
 is and whether or not a window manager runs. Read in screen pixels, stage 1's
 ceiling and floor tiles must sit exactly where the scale puts them.
-Usage: placement.py WIDTHxHEIGHT [openbox]  full screen, F11 twice
-       placement.py resize                   a window resized by hand, then Alt+Enter twice,
-                                             with and without openbox
+Usage: placement.py WIDTHxHEIGHT [openbox|twm]  full screen, F11 twice
+       placement.py resize                       a window resized by hand, then Alt+Enter
+                                                 twice, with and without openbox
+       placement.py second-screen                the same as the first on screen 1 of two
 """
 
 import sys
 import time
 
+import desktops
 import harness
 from harness import check
 
@@ -148,22 +150,10 @@ def full_screen(screen):
         windowed = window_settles(game, lambda now: now != whole)
         check(windowed is not None, f"F11 leaves full screen (window {windowed})")
         check_placed(case, game, windowed, blocks, "2-windowed")
+        # twm gives the keyboard to the window under the pointer, and the
+        # window shrank away from it; a player would point at it again.
+        game.focus()
         game.key("F11")
-        if window_settles(game, lambda now: now == whole, 30) is None:
-            game.x.screenshot().save("/tmp/busyexp/stuck.png")
-            print("XPROP", x.run("xprop", "-id", game.window, check_rc=False))
-            print("XWININFO", x.run("xwininfo", "-id", game.window, check_rc=False))
-            print("FOCUS", x.run("xdotool", "getwindowfocus", check_rc=False), game.window)
-            print("STDERR", game.stderr())
-            game.key("F11")
-            print("AGAIN", window_settles(game, lambda now: now == whole, 30))
-            import subprocess
-            a1 = game.x.screenshot(); harness.wait_until(lambda: False, 3); a2 = game.x.screenshot()
-            print("PICTURE CHANGES", a1 != a2)
-            pid = game.process.pid
-            print(subprocess.run(["bash", "-c", f"for t in /proc/{pid}/task/*; do echo $t $(cat $t/comm) $(cut -d' ' -f3 $t/stat) $(cat $t/wchan) $(cat $t/syscall); done"], capture_output=True, text=True).stdout)
-            print("GAME STDERR", game.stderr())
-            print(subprocess.run(["gdb", "-batch", "-p", str(pid), "-ex", "thread apply all bt"], capture_output=True, text=True, timeout=300).stdout[-6000:])
         check(window_settles(game, lambda now: now == whole) is not None,
               f"F11 again covers the screen again (window {game.geometry()})")
         check_placed(case, game, whole, blocks, "3-full-screen-again")
@@ -196,17 +186,32 @@ def resize(case, x, start):
     check_placed(case, game, game.geometry(), blocks, "resized-again")
 
 
+def server(screen, window_manager):
+    """An Xvfb of this size, bare or with the named window manager."""
+    def make():
+        x = harness.XServer(screen)
+        if window_manager:
+            desktops.start_window_manager(x, window_manager)
+        return x
+    return make
+
+
 def main(arguments):
-    managed = "openbox" in arguments[1:]
-    wm = "openbox" if managed else "bare"
-    if arguments[0] == "resize":
-        for window_manager in (False, True):
-            harness.run(f"placement-resize-{'openbox' if window_manager else 'bare'}", resize,
-                        window_manager=window_manager)
+    if arguments[0] == "second-screen":
+        screens = ((1280, 1024), (1366, 768))
+        harness.run("placement-second-screen", full_screen(screens[1]),
+                    server=lambda: desktops.TwoScreens(*screens))
         return
+    if arguments[0] == "resize":
+        for window_manager in (None, "openbox"):
+            harness.run(f"placement-resize-{window_manager or 'bare'}", resize,
+                        server=server(harness.SCREEN, window_manager))
+        return
+    window_manager = arguments[1] if len(arguments) > 1 else None
     screen = tuple(int(side) for side in arguments[0].split("x"))
-    harness.run(f"placement-{arguments[0]}-{wm}", full_screen(screen), screen=screen,
-                window_manager=managed)
+    harness.run(f"placement-{arguments[0]}-{window_manager or 'bare'}", full_screen(screen),
+                server=server(screen, window_manager))
 
 
-main(sys.argv[1:])
+if __name__ == "__main__":
+    main(sys.argv[1:])

@@ -15,15 +15,23 @@
 #include "sim/run_script.h"
 #include "sim/trace.h"
 #include "stage/stage_file.h"
+#include "stage/stage_link.h"
+#include "text/shown_name.h"
 #include "title/best_times_csv.h"
 
 namespace {
+
+// Beyond this many characters, with the page's address before them, a link
+// may be cut by a chat program.
+constexpr std::size_t kLinkTextChatLength = 1900;
 
 struct Options {
     std::int64_t clockStart = headless::kDefaultClockStart;
     std::string tracePath;
     std::string scriptPath;
     std::vector<std::string> stageFiles;
+    std::vector<std::string> stageLinks;
+    std::string linkFile;
     bool draws = false;
     long drawsDumpPass = 0;  // 0: none
 };
@@ -34,24 +42,63 @@ void defineOptions(CLI::App& app, Options& options) {
     app.add_option("--clock-start", options.clockStart,
                    "The virtual clock's first reading in milliseconds (default 10000000)")
         ->type_name("MS")
-        ->check(cli::kDigitsOnly)
-        ->check(CLI::Range(std::int64_t{0}, std::int64_t{2147483647}));
+        ->transform(cli::wholeNumber(0, cli::kLatestClockStart));
     app.add_option("--trace", options.tracePath, "Write a CSV line per loop pass to FILE")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->check(cli::kNotEmpty);
     app.add_flag("--draws", options.draws,
                  "Add a 14th trace column: the CRC-32 of each pass's draw records");
     app.add_option("--draws-dump", options.drawsDumpPass,
                    "Print the draw records of loop pass PASS to stderr")
         ->type_name("PASS")
-        ->check(cli::kDigitsOnly)
-        ->check(CLI::Range(1L, 2147483647L));
+        ->transform(cli::wholeNumber(1, 2147483647));
     app.add_option("--stage-file", options.stageFiles,
                    "Play the stage in FILE as stage N (1, 2 or 3); up to three times")
         ->type_name("N=FILE")
         ->allow_extra_args(false);
+    app.add_option("--stage-link", options.stageLinks,
+                   "Play the stage of a shared link (or the TEXT after its #stage=) as stage N; "
+                   "up to three times")
+        ->type_name("N=TEXT")
+        ->allow_extra_args(false);
+    app.add_option("--link", options.linkFile,
+                   "Print the text of a link to the stage in FILE (see --stage-link) and run "
+                   "nothing: alone, without SCRIPT")
+        ->type_name("FILE")
+        ->check(cli::kNotEmpty);
     app.add_option("SCRIPT", options.scriptPath,
                    "Lines of `COUNT KEYS`: KEYS (L, R, J, B, E or -) held for COUNT passes")
-        ->required();
+        ->check(cli::kNotEmpty);
+}
+
+// Sharing a stage runs no game, so nothing of a run goes with --link; a run
+// needs its script.
+std::string misplacedOption(const CLI::App& app) {
+    if (app.count("--link") == 0) {
+        return app.count("SCRIPT") == 0 ? "SCRIPT is required (or --link FILE)" : "";
+    }
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->count() != 0 && option->get_name() != "--link") {
+            return "--link goes alone, without " + option->get_name();
+        }
+    }
+    return "";
+}
+
+// The text of a link to the stage file at `path`, on stdout.
+int printLink(const CLI::App& app, const std::string& path) {
+    StageTextRead read;
+    std::string error;
+    if (!readStageFile(path, read, error)) return cli::refuse(app, error);
+    const std::string text = stageLinkText(read.map, read.comments);
+    std::printf("%s\n", text.c_str());
+    if (text.size() > kLinkTextChatLength) {
+        std::fprintf(stderr,
+                     "pyoko-sim: note: %zu characters; chat programs may cut a link longer than "
+                     "about 2000 (shorter comment lines make it shorter)\n",
+                     text.size());
+    }
+    return 0;
 }
 
 }  // namespace
@@ -61,18 +108,24 @@ int main(int argc, char** argv) {
     Options options;
     defineOptions(app, options);
     if (const int status = cli::parse(app, argc, argv); status >= 0) return status;
+    if (const std::string misplaced = misplacedOption(app); !misplaced.empty()) {
+        return cli::refuse(app, misplaced);
+    }
+    if (app.count("--link") != 0) return printLink(app, options.linkFile);
 
     std::string error;
-    if (!useStageFiles(options.stageFiles, error)) return cli::refuse(app, error);
+    if (!useStages(options.stageFiles, options.stageLinks, error)) return cli::refuse(app, error);
     const sim::ScriptParse script = sim::readScriptFile(options.scriptPath);
-    if (!script.error.empty()) return cli::refuse(app, options.scriptPath + ": " + script.error);
+    if (!script.error.empty()) {
+        return cli::refuse(app, text::shownName(options.scriptPath) + ": " + script.error);
+    }
 
     std::FILE* trace = nullptr;
     if (!options.tracePath.empty()) {
         trace = std::fopen(options.tracePath.c_str(), "w");
         if (trace == nullptr) {
-            return cli::refuse(
-                app, "cannot write trace '" + options.tracePath + "': " + std::strerror(errno));
+            return cli::refuse(app, "cannot write trace '" + text::shownName(options.tracePath) +
+                                        "': " + std::strerror(errno));
         }
         std::fprintf(trace, "%s\n", sim::traceHeader(options.draws).c_str());
     }
@@ -93,8 +146,8 @@ int main(int argc, char** argv) {
         const bool written = !std::ferror(trace);
         const int closed = std::fclose(trace);
         if (!written || closed != 0) {
-            return cli::refuse(
-                app, "cannot write trace '" + options.tracePath + "': " + std::strerror(errno));
+            return cli::refuse(app, "cannot write trace '" + text::shownName(options.tracePath) +
+                                        "': " + std::strerror(errno));
         }
     }
     printBestTimes(stdout);

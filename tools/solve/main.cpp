@@ -14,6 +14,8 @@
 #include "solve/solver.h"
 #include "stage/layouts.h"
 #include "stage/stage_file.h"
+#include "stage/stage_link.h"
+#include "text/shown_name.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ constexpr int kReplayMismatch = 3;
 struct Options {
     solve::SolveOptions solve;
     std::string stageFile;
+    std::string stageLink;
     std::string outPath;
     bool progress = false;
 };
@@ -33,31 +36,37 @@ void defineOptions(CLI::App& app, Options& options) {
     CLI::Option* stage =
         app.add_option("--stage", options.solve.stage, "Solve built-in stage N (1, 2 or 3)")
             ->type_name("N")
-            ->check(cli::kDigitsOnly)
-            ->check(CLI::Range(1, 3));
+            ->transform(cli::wholeNumber(1, 3));
     CLI::Option* stageFile =
         app.add_option("--stage-file", options.stageFile,
                        "Solve the stage in FILE, played as stage 1 (instead of --stage)")
-            ->type_name("FILE");
+            ->type_name("FILE")
+            ->check(cli::kNotEmpty);
+    CLI::Option* stageLink =
+        app.add_option("--stage-link", options.stageLink,
+                       "Solve the stage of a shared link (or the TEXT after its #stage=), "
+                       "played as stage 1 (instead of --stage)")
+            ->type_name("TEXT")
+            ->check(cli::kNotEmpty);
     stage->excludes(stageFile);
+    stage->excludes(stageLink);
+    stageFile->excludes(stageLink);
     app.add_option("--out", options.outPath,
                    "Write the clear to SCRIPT, a pyoko-sim script from program start")
-        ->type_name("SCRIPT");
+        ->type_name("SCRIPT")
+        ->check(cli::kNotEmpty);
     app.add_option("--max-frames", options.solve.maxFrames,
                    "Give up after F play frames (default 3000)")
         ->type_name("F")
-        ->check(cli::kDigitsOnly)
-        ->check(CLI::Range(1, 100000));
+        ->transform(cli::wholeNumber(1, 100000));
     app.add_option("--beam", options.solve.beam,
                    "Keep at most K states per frame; 0 keeps all (default 24000)")
         ->type_name("K")
-        ->check(cli::kDigitsOnly)
-        ->check(CLI::Range(0L, 100000000L));
+        ->transform(cli::wholeNumber(0, 100000000));
     app.add_option("--clock-start", options.solve.clockStart,
                    "The virtual clock's first reading in milliseconds (default 10000000)")
         ->type_name("MS")
-        ->check(cli::kDigitsOnly)
-        ->check(CLI::Range(std::int64_t{0}, std::int64_t{2147483647}));
+        ->transform(cli::wholeNumber(0, cli::kLatestClockStart));
     app.add_flag("--progress", options.progress,
                  "One line per frame on stderr: frame, states kept, map variants");
 }
@@ -85,7 +94,7 @@ bool openOut(const std::string& path, OutFile& out, std::string& error) {
         out.created = out.descriptor >= 0;
     }
     if (out.descriptor < 0) {
-        error = "cannot write '" + path + "': " + std::strerror(errno);
+        error = "cannot write '" + text::shownName(path) + "': " + std::strerror(errno);
         return false;
     }
     return true;
@@ -103,7 +112,9 @@ bool writeOut(OutFile& out, const std::string& text, std::string& error) {
     const int fault = errno;
     if (!written) ::close(out.descriptor);
     out.descriptor = -1;
-    if (!written) error = "cannot write '" + out.path + "': " + std::strerror(fault);
+    if (!written) {
+        error = "cannot write '" + text::shownName(out.path) + "': " + std::strerror(fault);
+    }
     return written;
 }
 
@@ -149,8 +160,9 @@ int main(int argc, char** argv) {
     Options options;
     defineOptions(app, options);
     if (const int status = cli::parse(app, argc, argv); status >= 0) return status;
-    if (app.count("--stage") == 0 && app.count("--stage-file") == 0) {
-        return cli::refuse(app, "no --stage or --stage-file given");
+    if (app.count("--stage") == 0 && app.count("--stage-file") == 0 &&
+        app.count("--stage-link") == 0) {
+        return cli::refuse(app, "no --stage, --stage-file or --stage-link given");
     }
     const std::int64_t latestStart = solve::latestClockStart(options.solve.maxFrames);
     if (options.solve.clockStart > latestStart) {
@@ -160,8 +172,15 @@ int main(int argc, char** argv) {
                                     ": the clock must not wrap at 2147483647 during the search");
     }
     std::string error;
-    if (!options.stageFile.empty()) {
+    if (app.count("--stage-file") != 0) {
         if (!readStageFile(options.stageFile, runStages[0], error)) return cli::refuse(app, error);
+        options.solve.stage = 1;
+    }
+    if (app.count("--stage-link") != 0) {
+        const StageTextRead read = readStageLink(options.stageLink);
+        if (!read.problem.empty())
+            return cli::refuse(app, describeStageFault("--stage-link", read));
+        runStages[0] = read.map;
         options.solve.stage = 1;
     }
     OutFile out;

@@ -49,22 +49,34 @@ void chooseVideoDrivers() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.empty() ? "none" : drivers.c_str());
 }
 
+// SDL 2.26 lists the monitors of every X screen, those of screen 0 first, and
+// opens its window on the first, so a game started on another screen
+// (DISPLAY=:0.1) would show on screen 0. Without XRandR SDL knows only the
+// screen DISPLAY names; the monitors on it are read from the X server when the
+// window is placed (x11_window.cpp).
+void keepToNamedXScreen() {
+    const char* name = SDL_getenv("DISPLAY");
+    if (name == nullptr) return;
+    std::string_view display = name;
+    std::string_view::size_type colon = display.rfind(':');
+    if (colon == std::string_view::npos) return;
+    std::string_view::size_type dot = display.find('.', colon);
+    if (dot == std::string_view::npos) return;
+    std::string_view screenNumber = display.substr(dot + 1);
+    if (screenNumber.find_first_not_of('0') != std::string_view::npos) {
+        SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+    }
+}
+
 bool fail(const char* reason) {
     std::fprintf(stderr, "pyoko: %s: %s\n", reason, SDL_GetError());
     return false;
 }
 
-#ifdef __EMSCRIPTEN__
-// A page may only go full screen when the player asks (F11 or its button);
-// until then the window is the page's canvas, sized by the page.
-constexpr Uint32 kStartMode = 0;
-#else
-constexpr Uint32 kStartMode = SDL_WINDOW_FULLSCREEN_DESKTOP;
-#endif
-
 SDL_Window* createWindow(int width, int height, Uint32 flags) {
-    return SDL_CreateWindow("Pyoko", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                            kStartMode | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | flags);
+    return SDL_CreateWindow(
+        "Pyoko", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        firstWindowMode() | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | flags);
 }
 
 bool createScreen() {
@@ -107,6 +119,7 @@ int initialise() {
         std::fprintf(stderr, "pyoko: another instance is already running\n");
         return -1;
     }
+    sdl::prepareLastWords();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, "Pyoko");
     // SDL drops pad input while none of its windows has the keyboard focus,
@@ -115,6 +128,7 @@ int initialise() {
     // it knows it is in the background.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     sdl::chooseVideoDrivers();
+    sdl::keepToNamedXScreen();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         sdl::fail("no display available");
         sdl::releaseInstanceLock();
@@ -125,17 +139,13 @@ int initialise() {
         return -1;
     }
     sdl::blankScreen();
+    sdl::watchEvents();
     sdl::choosePacing();
     // A missing controller or sound device is no reason not to play.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     sdl::openAudio();
     TTF_Init();
     return 0;
-}
-
-int setDrawTargetToBackBuffer() {
-    if (sdl::screen.renderer == nullptr) return -1;
-    return SDL_SetRenderTarget(sdl::screen.renderer, sdl::screen.backBuffer);
 }
 
 int clearDrawTarget() {
@@ -145,7 +155,7 @@ int clearDrawTarget() {
     return SDL_RenderClear(sdl::screen.renderer);
 }
 
-int shutdown() {
+void shutdown() {
     using sdl::screen;
     sdl::closeAudio();
     sdl::freeTextCache();
@@ -160,7 +170,6 @@ int shutdown() {
     IMG_Quit();
     SDL_Quit();
     sdl::releaseInstanceLock();
-    return 0;
 }
 
 }  // namespace platform
