@@ -154,9 +154,9 @@ def last_words(case, x, start):
         game.wait_for_window()
         game.process.send_signal(signal_number)
         try:
-            ended = game.process.wait(timeout=10)
+            ended = game.process.wait(timeout=harness.PATIENCE)
         except subprocess.TimeoutExpired:
-            harness.fail(f"still running 10 s after {signal_number.name}")
+            harness.fail(f"still running {harness.PATIENCE} s after {signal_number.name}")
         lines = [line for line in game.stderr().splitlines() if line.startswith("pyoko: ")]
         print(f"{signal_number.name}: status {ended}, stderr {lines}")
         check(ended == status, f"{signal_number.name}: exit status {status}")
