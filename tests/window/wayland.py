@@ -30,6 +30,8 @@ import json
 import os
 import pwd
 import shutil
+import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -49,6 +51,21 @@ output HEADLESS-1 resolution {OUTPUT[0]}x{OUTPUT[1]} position 0 0
 xwayland enable
 default_border normal
 """
+
+
+# sway's IPC: a magic string, the payload's length and the message type.
+IPC_MAGIC = b"i3-ipc"
+RUN_COMMAND, GET_TREE, GET_SEATS = 0, 4, 101
+
+
+def receive(connection, size):
+    data = b""
+    while len(data) < size:
+        chunk = connection.recv(size - len(data))
+        if not chunk:
+            raise harness.XError("sway closed its IPC socket mid-answer")
+        data += chunk
+    return data
 
 
 def skip(reason):
@@ -98,7 +115,7 @@ class Sway:
             # stands in.
             self.keyboard = subprocess.Popen(["wtype", "-s", "86400000"], env=self.env())
             if not wait_until(
-                    lambda: '"capabilities": 0' not in self.run("swaymsg", "-t", "get_seats")):
+                    lambda: all(seat["capabilities"] for seat in self.ask(GET_SEATS))):
                 fail("sway's seat got no keyboard")
         except BaseException:
             self.stop()
@@ -119,6 +136,25 @@ class Sway:
             raise harness.XError(f"{' '.join(command)}: {result.stderr.strip()}")
         return result.stdout
 
+    def ask(self, kind, payload=""):
+        """One message on sway's IPC socket and its answer, read as JSON.
+        Not swaymsg, which gives up after three seconds without an answer:
+        a busy machine can keep sway from answering that soon."""
+        body = payload.encode()
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as connection:
+            connection.settimeout(harness.PATIENCE)
+            connection.connect(self.ipc)
+            connection.sendall(IPC_MAGIC + struct.pack("<II", len(body), kind) + body)
+            header = receive(connection, len(IPC_MAGIC) + 8)
+            length, _ = struct.unpack("<II", header[len(IPC_MAGIC):])
+            return json.loads(receive(connection, length))
+
+    def command(self, text):
+        """Runs a sway command, failing the test when sway refuses it."""
+        for result in self.ask(RUN_COMMAND, text):
+            if not result.get("success"):
+                raise harness.XError(f"sway refuses {text!r}: {result.get('error')}")
+
     def xwayland_display(self):
         """The DISPLAY sway gives its X clients, asked of a command it runs.
         XWayland lets in only sway's own user; the game, xdotool and the
@@ -128,7 +164,7 @@ class Sway:
         ask = self.folder / "ask.sh"
         ask.write_text(f"xhost +si:localuser:{user} >/dev/null\necho \"$DISPLAY\" >{answer}\n")
         os.chown(ask, self.folder.stat().st_uid, self.folder.stat().st_gid)
-        self.run("swaymsg", "exec", f"sh {ask}")
+        self.command(f"exec sh {ask}")
         if not wait_until(lambda: answer.exists() and answer.read_text().strip()):
             fail("sway did not tell its XWayland display")
         return answer.read_text().strip()
@@ -148,7 +184,7 @@ class Sway:
                 if found:
                     return found
             return None
-        return walk(json.loads(self.run("swaymsg", "-t", "get_tree")))
+        return walk(self.ask(GET_TREE))
 
     def stop(self):
         keyboard = getattr(self, "keyboard", None)
@@ -217,7 +253,7 @@ class SwayGame(harness.Game):
         return shot.resize(harness.PICTURE, Image.NEAREST)
 
     def focus(self):
-        self.sway.run("swaymsg", '[title="^Pyoko$"] focus')
+        self.sway.command('[title="^Pyoko$"] focus')
 
     def x_run(self, *command):
         return subprocess.run(list(command), env=self.sway.env(DISPLAY=self.sway.x_display),
@@ -235,7 +271,7 @@ class SwayGame(harness.Game):
 def toggle_full_screen(game):
     """F11 where keys reach the game; sway's own toggle where they cannot."""
     if game.native:
-        game.sway.run("swaymsg", '[title="^Pyoko$"] fullscreen toggle')
+        game.sway.command('[title="^Pyoko$"] fullscreen toggle')
     else:
         game.key("F11")
 
@@ -251,10 +287,10 @@ def background_pause(case, game, sway):
 
     check(changes_within(harness.PATIENCE), "the picture moves while the game has the keyboard")
     if game.native:
-        sway.run("swaymsg", "exec", "weston-simple-shm")
+        sway.command("exec weston-simple-shm")
         other = "simple-shm"
     else:
-        sway.run("swaymsg", "exec", f"env DISPLAY={sway.x_display} xmessage elsewhere")
+        sway.command(f"exec env DISPLAY={sway.x_display} xmessage elsewhere")
         other = "xmessage"
     check(wait_until(lambda: sway.window(other) is not None) is not None,
           "another window opens and takes the keyboard")
