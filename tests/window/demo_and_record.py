@@ -205,6 +205,13 @@ def record_live(case, x, start):
     game.key("BackSpace")
     picture_when(game, lambda p: showing_title(p, blocks) and title_cursor(p) == 1, PLAY_TIMEOUT,
                  "the title page again")
+    # Keypad 4 runs but leaves the title page's cursor where it is, so the
+    # recording holds it as running alone: replayed as Left, it would move.
+    game.press("KP_Left")
+    check(wait_until(lambda: "<" in recording.read_text()), "keypad 4 held is recorded as <")
+    game.release("KP_Left")
+    picture_when(game, lambda p: showing_title(p, blocks) and title_cursor(p) == 1, PLAY_TIMEOUT,
+                 "the cursor still on stage 2 after keypad 4")
     game.key("Right")
     chosen = picture_when(game, lambda p: showing_title(p, blocks) and title_cursor(p) == 2,
                           PLAY_TIMEOUT, "stage 3 chosen")
