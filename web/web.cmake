@@ -28,7 +28,9 @@ foreach(desktop_only clock.cpp instance_lock.cpp font_face.cpp pacing.cpp window
   list(REMOVE_ITEM PYOKO_SDL_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/sdl/${desktop_only})
 endforeach()
 file(GLOB PYOKO_WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
-add_library(pyoko_platform_sdl STATIC ${PYOKO_SDL_SOURCES} ${PYOKO_WEB_SOURCES})
+# The page's files are the in-memory ones of emscripten's POSIX calls.
+add_library(pyoko_platform_sdl STATIC ${PYOKO_SDL_SOURCES} ${PYOKO_WEB_SOURCES}
+  ${PROJECT_SOURCE_DIR}/src/platform/posix_files.cpp)
 target_include_directories(pyoko_platform_sdl PUBLIC src)
 target_link_libraries(pyoko_platform_sdl PUBLIC
   pyoko_asset_path ${PYOKO_SDL2} ${PYOKO_SDL2_IMAGE} ${PYOKO_SDL2_MIXER} ${PYOKO_SDL2_TTF})

@@ -17,6 +17,10 @@ bool readStageFile(const std::string& path, StageMap& map, std::string& error);
 // The same, keeping the file's comment lines too.
 bool readStageFile(const std::string& path, StageTextRead& read, std::string& error);
 
+// The same, also giving the file's whole text, as a stage editor keeps it.
+bool readStageFile(const std::string& path, StageTextRead& read, std::string& text,
+                   std::string& error);
+
 // Each of `files` is `N=FILE` and each of `links` `N=TEXT`, N 1 to 3 and each
 // N at most once in all: stage N of this run becomes the stage in FILE or in
 // the link's TEXT. Either every choice is taken or, with a one-line `error`,
