@@ -80,8 +80,4 @@ void drawPanel(const Editor& editor, const platform::Mouse& mouse) {
     for (int line = 0; line < static_cast<int>(std::size(kKeys)); ++line) {
         platform::drawText(kTextX, kKeysY + line * kLineHeight, kKeys[line], ui::kGrey);
     }
-    for (int line = 0; line < 2; ++line) {
-        ui::drawFitted(kTextX, kCheckStatusY + line * kLineHeight, editor.checkStatus[line],
-                       kTextWidth, ui::kWhite);
-    }
 }

@@ -70,8 +70,6 @@ struct Editor {
     // A line shown for a few seconds from noteAt (a clock reading).
     std::string note;
     int noteAt = 0;
-    // What the clear check reports, shown at the panel's foot.
-    std::string checkStatus[2];
     bool finished = false;  // the editor is to close
 };
 

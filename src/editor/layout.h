@@ -35,8 +35,6 @@ inline constexpr int kSavedY = kPlaceY + kLineHeight + 8;
 inline constexpr int kFileY = kSavedY + kLineHeight;
 inline constexpr int kTitleY = kFileY + kLineHeight;
 inline constexpr int kKeysY = kTitleY + kLineHeight + 8;
-// Two lines at the panel's foot kept for what the clear check reports.
-inline constexpr int kCheckStatusY = platform::kScreenHeight - 2 * kLineHeight - 2;
 
 // What the play screen's heads-up text covers: the position readout from
 // y 32, the death count and the clock down to y 66.

@@ -1,17 +1,15 @@
 #include "editor/open_file.h"
 
-#include <cerrno>
+#include <filesystem>
+#include <system_error>
 
-#include "platform/platform.h"
 #include "stage/layouts.h"
 #include "stage/stage_file.h"
 #include "text/shown_name.h"
 
 bool openDocument(const std::string& path, int fromStage, Document& document, std::string& error) {
-    int openError = 0;
-    const int handle = platform::openFileToRead(path.c_str(), openError);
-    if (handle >= 0) platform::closeFileToRead(handle);
-    if (handle < 0 && openError == ENOENT) {
+    std::error_code unread;
+    if (std::filesystem::status(path, unread).type() == std::filesystem::file_type::not_found) {
         document = newDocument(
             path, fromStage == 0 ? emptyStageWithFloor() : builtinStages[fromStage - 1]);
         return true;

@@ -1,18 +1,13 @@
 #include "editor/save.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/platform.h"
 
 int writeDocument(const Document& document) {
     const std::string text = documentText(document);
-    int error = 0;
-    const int file = platform::createRecordingFile(document.path.c_str(), true, error);
-    if (file < 0) return error;
-    error = platform::writeRecordingFile(file, text.data(), text.size(), 0);
-    if (error == 0) error = platform::publishRecordingFile(file);
-    const int closed = platform::closeRecordingFile(file);
-    return error != 0 ? error : closed;
+    return platform::writeWholeFile(document.path.c_str(), text.data(), text.size());
 }
 
 std::string failureReason(int error) {
@@ -33,6 +28,6 @@ std::string failureReason(int error) {
         case ENAMETOOLONG:
             return "名前が長すぎます";
         default:
-            return "書き込めません (エラー " + std::to_string(error) + ")";
+            return std::string("書き込めません: ") + std::strerror(error);
     }
 }

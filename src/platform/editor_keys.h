@@ -23,7 +23,6 @@ enum EditorKey : int {
     KeyN = EditNo,
     KeyT = EditName,
     KeyF = EditTool,
-    KeyC = EditClearCheck,
     KeyPageDown = EditNextTile,  // also ]
     KeyPageUp = EditPreviousTile,  // also [
     KeyHome = EditToStart,

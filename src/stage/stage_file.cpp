@@ -1,12 +1,15 @@
 #include "stage/stage_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 
-#include "platform/platform.h"
 #include "stage/layouts.h"
 #include "stage/stage_link.h"
 #include "stage/stage_text.h"
@@ -15,31 +18,34 @@
 
 namespace {
 
-std::string cannotRead(int error) { return std::string("cannot read: ") + std::strerror(error); }
-
 // The whole file, or false with the reason. Reads at most one byte past the
 // limit, so a device or a pipe without end cannot make it grow.
 bool readBounded(const std::string& path, std::size_t limit, std::string& text,
                  std::string& reason) {
-    int error = 0;
-    const int file = platform::openFileToRead(path.c_str(), error);
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (file < 0) {
-        reason = error == EISDIR ? "a directory, not a file" : cannotRead(error);
+        reason = std::string("cannot read: ") + std::strerror(errno);
         return false;
     }
-    bool fine = true;
-    if (const std::int64_t size = platform::fileSize(file);
-        size >= 0 && static_cast<std::uint64_t>(size) > limit) {
-        reason = "too large: " + std::to_string(size) + " bytes, a stage file has at most " +
-                 std::to_string(limit);
+    struct stat status {};
+    bool fine = ::fstat(file, &status) == 0;
+    if (!fine) {
+        reason = std::string("cannot read: ") + std::strerror(errno);
+    } else if (S_ISDIR(status.st_mode)) {
+        reason = "a directory, not a file";
+        fine = false;
+    } else if (S_ISREG(status.st_mode) && static_cast<std::size_t>(status.st_size) > limit) {
+        reason = "too large: " + std::to_string(status.st_size) +
+                 " bytes, a stage file has at most " + std::to_string(limit);
         fine = false;
     }
     char buffer[16384];
     while (fine && text.size() <= limit) {
         const std::size_t wanted = std::min(sizeof buffer, limit + 1 - text.size());
-        const long got = platform::readFile(file, buffer, static_cast<long>(wanted), error);
+        const ssize_t got = ::read(file, buffer, wanted);
+        if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
-            reason = cannotRead(error);
+            reason = std::string("cannot read: ") + std::strerror(errno);
             fine = false;
         } else if (got == 0) {
             break;
@@ -47,7 +53,7 @@ bool readBounded(const std::string& path, std::size_t limit, std::string& text,
             text.append(buffer, static_cast<std::size_t>(got));
         }
     }
-    platform::closeFileToRead(file);
+    ::close(file);
     if (fine && text.size() > limit) {
         reason = "too large: more than " + std::to_string(limit) +
                  " bytes, a stage file has at most " + std::to_string(limit);
