@@ -112,6 +112,8 @@ TEST_F(EditorTest, ANewFileIsAnEmptyStageWithAFloorAndFromTakesABuiltInStage) {
     EXPECT_EQ(cell(139, 14), Block);
     EXPECT_EQ(cell(70, 13), Empty);
     EXPECT_FALSE(fs::exists(folder / "new.txt"));
+    pass();
+    EXPECT_TRUE(anyTextContains("新しいファイル")) << "not yet on the disk, so not shown as saved";
 
     open(folder / "second.txt", 2);
     EXPECT_EQ(editor.document.map, builtinStages[1]);

@@ -33,6 +33,7 @@ bool saveNow(Editor& editor) {
         return false;
     }
     editor.document.lines = linesToWrite(editor.document);
+    editor.document.written = true;
     markSaved(editor.history);
     showNote(editor, "保存しました");
     return true;

@@ -83,6 +83,7 @@ Document newDocument(std::string path, const StageMap& map) {
     Document document;
     document.path = std::move(path);
     document.map = map;
+    document.written = false;
     for (std::string_view legend : kLegend) {
         document.lines.push_back({-1, ";" + std::string(legend), "\n"});
     }

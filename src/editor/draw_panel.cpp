@@ -58,8 +58,10 @@ void drawPointed(const Editor& editor, const platform::Mouse& mouse) {
 
 void drawFile(const Editor& editor) {
     const bool unsaved = hasUnsavedChanges(editor.history);
-    platform::drawText(kTextX, kSavedY, unsaved ? "未保存" : "保存済み",
-                       unsaved ? ui::kRed : ui::kGreen);
+    const char* state = unsaved                    ? "未保存"
+                        : editor.document.written ? "保存済み"
+                                                  : "新しいファイル";
+    platform::drawText(kTextX, kSavedY, state, unsaved ? ui::kRed : ui::kGreen);
     const std::string& path = editor.document.path;
     const std::string name = text::shownName(path.substr(path.rfind('/') + 1));
     ui::drawFitted(kTextX, kFileY, name, kTextWidth, ui::kWhite);

@@ -1,6 +1,7 @@
 // The stage editor's keys, as editor_keys.h gives them. Commands are read
-// from key presses, repeats included, so that a held Ctrl+Z undoes step by
-// step; letters are taken by what they say (the key's symbol), so Ctrl+Z is
+// from key presses; a held Ctrl+Z undoes step by step and a held Page Down
+// walks the palette, but no other command repeats (Escape still held after
+// leaving play must not go on to close the editor); letters are taken by what they say (the key's symbol), so Ctrl+Z is
 // where the keyboard's layout puts Z. The number keys are taken by their
 // place in the top row, where every layout has them.
 #include <string>
@@ -21,6 +22,8 @@ struct EditorPresses {
 // Gathered while processMessages() handles the events, so they are this
 // pass's until the next one.
 EditorPresses presses;
+
+constexpr int kRepeating = KeyUndo | KeyRedo | KeyPageDown | KeyPageUp;
 
 int withControl(SDL_Keycode key, bool shift) {
     switch (key) {
@@ -82,10 +85,13 @@ void handleEditorKey(const SDL_KeyboardEvent& key) {
     // Alt goes with the platform's own keys (Alt+Enter: full screen).
     if (mod & KMOD_ALT) return;
     if (mod & KMOD_CTRL) {
-        presses.keys |= withControl(key.keysym.sym, (mod & KMOD_SHIFT) != 0);
+        const int command = withControl(key.keysym.sym, (mod & KMOD_SHIFT) != 0);
+        if (key.repeat == 0 || (command & kRepeating) != 0) presses.keys |= command;
         return;
     }
-    presses.keys |= onItsOwn(key.keysym.sym);
+    const int command = onItsOwn(key.keysym.sym);
+    if (key.repeat == 0 || (command & kRepeating) != 0) presses.keys |= command;
+    if (key.repeat != 0) return;
     if (const int place = paletteKeyOf(key.keysym.scancode); place != 0) {
         presses.paletteKey = place;
     }
