@@ -230,7 +230,8 @@ TEST(CommandLine, TheGameRefusesABadCommandLineBeforeItOpensAWindow) {
          "pyoko: --stage-link 1: not a stage link: no '#stage=' in it\n"},
         // The editor opens only a stage it can keep, and never lets --from
         // write over a file that is there.
-        {"--edit '" + stage.string() + "'", "pyoko: " + stage.string() + ":2:140: 'q' is not a tile\n"},
+        {"--edit '" + stage.string() + "'",
+         "pyoko: " + stage.string() + ":2:140: 'q' is not a tile\n"},
         {"--edit /tmp", "pyoko: /tmp: a directory, not a file\n"},
         {"--edit '" + stage.string() + "' --from 2",
          "pyoko: " + stage.string() + " exists; --from is for a new file\n"},

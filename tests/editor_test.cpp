@@ -1,5 +1,7 @@
 // The stage editor driven as a designer drives it, through the headless
 // backend's scripted mouse and keys, with real files in a folder of its own.
+#include "editor/editor.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -7,7 +9,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "editor/editor.h"
 #include "editor/open_file.h"
 #include "editor/view.h"
 #include "game_fixture.h"
@@ -83,7 +84,9 @@ protected:
     }
 
     // The picture's point at the middle of a stage cell, as now scrolled.
-    static int xOf(const Editor& shown, int column) { return column * kTileSize - shown.scroll + 16; }
+    static int xOf(const Editor& shown, int column) {
+        return column * kTileSize - shown.scroll + 16;
+    }
     static int yOf(int row) { return row * kTileSize + 16; }
 
     // A drag with `button` from one cell to another along a row, a pass for

@@ -105,7 +105,8 @@ void drawNaming(const NameEntry& naming) {
         ui::outline(box, active ? ui::kYellow : ui::kGrey);
         // The end of a long name, where the typing happens.
         std::string shown = *values[field];
-        while (ui::textWidth(shown) > box.width - 24) shown.erase(0, text::firstCharacter(shown).length);
+        while (ui::textWidth(shown) > box.width - 24)
+            shown.erase(0, text::firstCharacter(shown).length);
         if (active) shown += "_";
         platform::drawText(box.x + 6, box.y + 5, shown.c_str(), ui::kWhite);
     }
@@ -154,8 +155,8 @@ void handleAsking(Editor& editor, const platform::Mouse& mouse, const platform::
     }
 }
 
-void handleTelling(Editor& editor, const platform::Mouse& mouse,
-                   const platform::EditorInput& input, int clicked) {
+void handleTelling(Editor& editor, const platform::Mouse& mouse, const platform::EditorInput& input,
+                   int clicked) {
     const int pressed = answers(kTellingButtons, mouse, input, clicked);
     if (pressed & (platform::EditConfirm | platform::EditCancel)) editor.mode = EditorMode::Editing;
 }

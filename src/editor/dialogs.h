@@ -10,8 +10,8 @@ void handleNaming(Editor& editor, const platform::Mouse& mouse, const platform::
                   int clicked);
 void handleAsking(Editor& editor, const platform::Mouse& mouse, const platform::EditorInput& input,
                   int clicked);
-void handleTelling(Editor& editor, const platform::Mouse& mouse,
-                   const platform::EditorInput& input, int clicked);
+void handleTelling(Editor& editor, const platform::Mouse& mouse, const platform::EditorInput& input,
+                   int clicked);
 
 // The box of the editor's mode, if it has one, over the rest of the picture.
 void drawDialog(const Editor& editor);

@@ -35,7 +35,8 @@ bool commentValue(const FileLine& line, std::string_view label, std::string& val
     rest.remove_prefix(label.size());
     const std::size_t first = rest.find_first_not_of(' ');
     const std::size_t last = rest.find_last_not_of(' ');
-    value = first == std::string_view::npos ? "" : std::string(rest.substr(first, last - first + 1));
+    value =
+        first == std::string_view::npos ? "" : std::string(rest.substr(first, last - first + 1));
     return true;
 }
 
@@ -73,8 +74,8 @@ StageMap emptyStageWithFloor() {
     StageMap map;
     map.fill(Empty);
     for (int stageColumn = 0; stageColumn < kStageColumns; ++stageColumn) {
-        map[cellIndex(stageColumn / kScreenColumns, kStageRows - 1,
-                      stageColumn % kScreenColumns)] = Block;
+        map[cellIndex(stageColumn / kScreenColumns, kStageRows - 1, stageColumn % kScreenColumns)] =
+            Block;
     }
     return map;
 }

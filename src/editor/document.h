@@ -28,7 +28,7 @@ struct Document {
     bool byteOrderMark = false;
     std::vector<FileLine> lines;
     std::string lineEnd = "\n";  // for lines the editor adds
-    bool written = true;          // false until a new file is first saved
+    bool written = true;         // false until a new file is first saved
 };
 
 // The stage a new file starts from: empty, with a floor of blocks.

@@ -18,7 +18,7 @@ constexpr int kTextX = kPanelX + 4;
 constexpr int kTextWidth = kPanelWidth - 8;
 
 constexpr const char* kKeys[] = {
-    "Enter 試遊",    "P 列から練習", "Ctrl+S 保存", "Ctrl+Z 戻す",
+    "Enter 試遊",      "P 列から練習", "Ctrl+S 保存", "Ctrl+Z 戻す",
     "Ctrl+Y やり直す", "F ペン/四角",  "T 名前",      "Esc 閉じる",
 };
 
@@ -58,7 +58,7 @@ void drawPointed(const Editor& editor, const platform::Mouse& mouse) {
 
 void drawFile(const Editor& editor) {
     const bool unsaved = hasUnsavedChanges(editor.history);
-    const char* state = unsaved                    ? "未保存"
+    const char* state = unsaved                   ? "未保存"
                         : editor.document.written ? "保存済み"
                                                   : "新しいファイル";
     platform::drawText(kTextX, kSavedY, state, unsaved ? ui::kRed : ui::kGreen);

@@ -30,8 +30,8 @@ void drawGrid(int scroll) {
 
 void drawTiles(const Editor& editor) {
     const int first = editor.scroll / kTileSize;
-    for (int column = first; column < kStageColumns && column * kTileSize - editor.scroll < kViewWidth;
-         ++column) {
+    for (int column = first;
+         column < kStageColumns && column * kTileSize - editor.scroll < kViewWidth; ++column) {
         for (int row = 0; row < kStageRows; ++row) {
             drawEditorTile(editor.document.map[stageCell(column, row)],
                            column * kTileSize - editor.scroll, row * kTileSize);
@@ -40,7 +40,8 @@ void drawTiles(const Editor& editor) {
 }
 
 void drawMarks(int scroll, int playerGraphic) {
-    platform::fillRectangle(0, kHeadsUpTop, kViewWidth, kHeadsUpBottom - kHeadsUpTop, ui::kBlue, 40);
+    platform::fillRectangle(0, kHeadsUpTop, kViewWidth, kHeadsUpBottom - kHeadsUpTop, ui::kBlue,
+                            40);
     platform::drawImage(-scroll, static_cast<int>(kStageStartY), playerGraphic);
     const int goal = kGoalLine - scroll;
     platform::fillRectangle(goal, 0, 2, kViewHeight, ui::kYellow, 220);
@@ -54,7 +55,8 @@ void drawPointer(const Editor& editor, const platform::Mouse& mouse) {
         const auto [top, bottom] = std::minmax(stroke.fromRow, stroke.lastRow);
         const ui::Box box{left * kTileSize - editor.scroll, top * kTileSize,
                           (right - left + 1) * kTileSize, (bottom - top + 1) * kTileSize};
-        const platform::Colour colour = stroke.button == platform::MouseLeft ? ui::kYellow : ui::kRed;
+        const platform::Colour colour =
+            stroke.button == platform::MouseLeft ? ui::kYellow : ui::kRed;
         platform::fillRectangle(box.x, box.y, box.width, box.height, colour, 60);
         ui::outline(box, colour, 2);
         return;
@@ -69,11 +71,13 @@ void drawPointer(const Editor& editor, const platform::Mouse& mouse) {
 
 void drawEditorTile(int code, int x, int y) {
     drawTilePicture(code, x, y);
-    if (code == HiddenBlock) ui::outline({x + 2, y + 2, kTileSize - 4, kTileSize - 4}, ui::kBlue, 1, 200);
+    if (code == HiddenBlock)
+        ui::outline({x + 2, y + 2, kTileSize - 4, kTileSize - 4}, ui::kBlue, 1, 200);
     const int entry = paletteIndexOf(code);
     if (entry >= 0 && kPalette[entry].mark != nullptr) {
-        const platform::Colour colour =
-            code == FakeBlock ? ui::kRed : code == HiddenBlock ? ui::kBlue : ui::kGreen;
+        const platform::Colour colour = code == FakeBlock     ? ui::kRed
+                                        : code == HiddenBlock ? ui::kBlue
+                                                              : ui::kGreen;
         platform::fillRectangle(x + 7, y + 7, 18, 18, ui::kBlack, 150);
         platform::drawText(x + 8, y + 8, kPalette[entry].mark, colour);
     }

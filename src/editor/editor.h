@@ -14,10 +14,10 @@
 
 enum class EditorMode {
     Editing,
-    Playing,   // the stage in the game's own frame, until Backspace or a clear
-    Naming,    // typing the title and author
-    Asking,    // whether to save before closing
-    Telling,   // a message that waits to be read (a save that failed)
+    Playing,  // the stage in the game's own frame, until Backspace or a clear
+    Naming,   // typing the title and author
+    Asking,   // whether to save before closing
+    Telling,  // a message that waits to be read (a save that failed)
 };
 
 enum class Tool { Pen, Rectangle };
@@ -27,12 +27,12 @@ enum class Drag { None, Paint, Rectangle, Pan, Palette };
 
 struct Stroke {
     Drag drag = Drag::None;
-    int button = 0;       // MouseLeft or MouseRight
-    int fromColumn = 0;   // the cell the button went down on (stage column, row)
+    int button = 0;      // MouseLeft or MouseRight
+    int fromColumn = 0;  // the cell the button went down on (stage column, row)
     int fromRow = 0;
-    int lastColumn = 0;   // the cell painted last
+    int lastColumn = 0;  // the cell painted last
     int lastRow = 0;
-    int panFromX = 0;     // the pointer's x and the scroll as a pan began
+    int panFromX = 0;  // the pointer's x and the scroll as a pan began
     int panFromScroll = 0;
 };
 

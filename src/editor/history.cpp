@@ -28,8 +28,9 @@ void changeCell(Document& document, History& history, int cell, std::int32_t cod
     std::int32_t& current = document.map[cell];
     if (current == code) return;
     std::vector<CellChange>& cells = history.open.cells;
-    const auto earlier = std::find_if(cells.begin(), cells.end(),
-                                      [cell](const CellChange& change) { return change.cell == cell; });
+    const auto earlier = std::find_if(cells.begin(), cells.end(), [cell](const CellChange& change) {
+        return change.cell == cell;
+    });
     if (earlier != cells.end()) {
         earlier->after = code;
     } else {
@@ -55,8 +56,9 @@ void closeStep(History& history) {
     Change& open = history.open;
     // A stroke that painted a cell over and back again changed nothing.
     std::erase_if(open.cells, [](const CellChange& cell) { return cell.before == cell.after; });
-    const bool namesChanged = open.names.made && (open.names.titleBefore != open.names.titleAfter ||
-                                                  open.names.authorBefore != open.names.authorAfter);
+    const bool namesChanged =
+        open.names.made && (open.names.titleBefore != open.names.titleAfter ||
+                            open.names.authorBefore != open.names.authorAfter);
     if (!open.cells.empty() || namesChanged) {
         open.names.made = namesChanged;
         open.serial = history.nextSerial++;

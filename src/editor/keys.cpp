@@ -52,8 +52,8 @@ void handleEditingKeys(Editor& editor, Game& game, const platform::Mouse& mouse,
     } else if (pressed & platform::EditPlay) {
         startTestPlay(editor, game, false, 0);
     } else if (pressed & platform::EditPractice) {
-        const int column = isOverView(mouse) ? columnAt(editor.scroll, mouse.x)
-                                             : columnAt(editor.scroll, 0);
+        const int column =
+            isOverView(mouse) ? columnAt(editor.scroll, mouse.x) : columnAt(editor.scroll, 0);
         startTestPlay(editor, game, true, column);
     }
 }

@@ -62,7 +62,8 @@ void startDrag(Editor& editor, const platform::Mouse& mouse, const platform::Edi
                          ((pressed & platform::MouseLeft) && (input.held & platform::EditPan));
     if (panning) {
         stroke.drag = Drag::Pan;
-        stroke.button = pressed & platform::MouseMiddle ? platform::MouseMiddle : platform::MouseLeft;
+        stroke.button =
+            pressed & platform::MouseMiddle ? platform::MouseMiddle : platform::MouseLeft;
         stroke.panFromX = mouse.x;
         stroke.panFromScroll = editor.scroll;
         return;
@@ -107,7 +108,8 @@ void followDrag(Editor& editor, const platform::Mouse& mouse) {
 void turnWheel(Editor& editor, const platform::Mouse& mouse) {
     if (mouse.wheelUp == 0 && mouse.wheelRight == 0) return;
     if (mouse.overPicture && mouse.x >= kPanelX && mouse.y < kPaletteBottom) {
-        editor.chosen = ((editor.chosen - mouse.wheelUp) % kPaletteSize + kPaletteSize) % kPaletteSize;
+        editor.chosen =
+            ((editor.chosen - mouse.wheelUp) % kPaletteSize + kPaletteSize) % kPaletteSize;
         return;
     }
     editor.scroll = clampScroll(editor.scroll + (mouse.wheelRight - mouse.wheelUp) * kWheelStep);

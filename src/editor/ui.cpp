@@ -44,16 +44,15 @@ void outline(const Box& box, platform::Colour colour, int thickness, int alpha) 
     platform::fillRectangle(box.x, box.y, box.width, thickness, colour, alpha);
     platform::fillRectangle(box.x, box.y + box.height - thickness, box.width, thickness, colour,
                             alpha);
-    platform::fillRectangle(box.x, box.y + thickness, thickness, box.height - 2 * thickness,
-                            colour, alpha);
+    platform::fillRectangle(box.x, box.y + thickness, thickness, box.height - 2 * thickness, colour,
+                            alpha);
     platform::fillRectangle(box.x + box.width - thickness, box.y + thickness, thickness,
                             box.height - 2 * thickness, colour, alpha);
 }
 
 void drawButton(const Box& box, const char* label, bool lit) {
     platform::fillRectangle(box.x, box.y, box.width, box.height,
-                            lit ? platform::colour(90, 90, 40) : platform::colour(70, 70, 90),
-                            255);
+                            lit ? platform::colour(90, 90, 40) : platform::colour(70, 70, 90), 255);
     outline(box, lit ? kYellow : kGrey);
     const int x = box.x + (box.width - textWidth(label)) / 2;
     const int y = box.y + (box.height - 16) / 2;

@@ -8,9 +8,7 @@
 #include "platform/platform.h"
 #include "stage/stage_map.h"
 
-constexpr int clampScroll(int scroll) {
-    return std::clamp(scroll, 0, editor_layout::kLastScroll);
-}
+constexpr int clampScroll(int scroll) { return std::clamp(scroll, 0, editor_layout::kLastScroll); }
 
 // The map's index of the cell at a stage column and row.
 constexpr int stageCell(int stageColumn, int row) {

@@ -11,9 +11,9 @@ namespace platform {
 
 enum EditorKey : int {
     // With Ctrl.
-    KeyUndo = EditUndo,    // Ctrl+Z
-    KeyRedo = EditRedo,    // Ctrl+Y, Ctrl+Shift+Z
-    KeySave = EditSave,    // Ctrl+S
+    KeyUndo = EditUndo,  // Ctrl+Z
+    KeyRedo = EditRedo,  // Ctrl+Y, Ctrl+Shift+Z
+    KeySave = EditSave,  // Ctrl+S
     // On their own.
     KeyEnter = EditPlay | EditConfirm,
     KeyEscape = EditClose | EditCancel,
@@ -23,7 +23,7 @@ enum EditorKey : int {
     KeyN = EditNo,
     KeyT = EditName,
     KeyF = EditTool,
-    KeyPageDown = EditNextTile,  // also ]
+    KeyPageDown = EditNextTile,    // also ]
     KeyPageUp = EditPreviousTile,  // also [
     KeyHome = EditToStart,
     KeyEnd = EditToEnd,

@@ -119,25 +119,25 @@ enum EditorAction : int {
     EditUndo = 1 << 0,
     EditRedo = 1 << 1,
     EditSave = 1 << 2,
-    EditPlay = 1 << 3,          // play the stage from its start
-    EditPractice = 1 << 4,      // play from the column under the pointer
-    EditConfirm = 1 << 5,       // end a name being typed, answer yes
-    EditClose = 1 << 6,         // leave the editor (asking about unsaved work)
-    EditCancel = 1 << 7,        // leave a question or a name unanswered
+    EditPlay = 1 << 3,      // play the stage from its start
+    EditPractice = 1 << 4,  // play from the column under the pointer
+    EditConfirm = 1 << 5,   // end a name being typed, answer yes
+    EditClose = 1 << 6,     // leave the editor (asking about unsaved work)
+    EditCancel = 1 << 7,    // leave a question or a name unanswered
     EditYes = 1 << 8,
     EditNo = 1 << 9,
-    EditErase = 1 << 10,        // the letter before the text cursor
-    EditName = 1 << 11,         // type the stage's title and author
-    EditTool = 1 << 12,         // between the pen and the rectangle
+    EditErase = 1 << 10,  // the letter before the text cursor
+    EditName = 1 << 11,   // type the stage's title and author
+    EditTool = 1 << 12,   // between the pen and the rectangle
     EditNextTile = 1 << 13,
     EditPreviousTile = 1 << 14,
-    EditToStart = 1 << 15,      // scroll to the stage's left end
-    EditToEnd = 1 << 16,        // and to its right end
+    EditToStart = 1 << 15,  // scroll to the stage's left end
+    EditToEnd = 1 << 16,    // and to its right end
     // Held.
     EditScrollLeft = 1 << 20,
     EditScrollRight = 1 << 21,
-    EditPan = 1 << 22,          // the left button drags the stage along
-    EditRectangle = 1 << 23,    // the left and right buttons draw rectangles
+    EditPan = 1 << 22,        // the left button drags the stage along
+    EditRectangle = 1 << 23,  // the left and right buttons draw rectangles
 };
 
 struct EditorInput {

@@ -31,8 +31,10 @@ int createBeside(const std::string& path, std::string& temporary, int& error) {
     // Short enough for any file system's name limit, whatever `path` is.
     const std::string name = path.substr(folder.size()).substr(0, 160);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = folder + "." + name + ".pyoko-" + std::to_string(::getpid()) + "-" +
-                    std::to_string(attempt);
+        temporary = folder;
+        temporary += '.';
+        temporary += name;
+        temporary += ".pyoko-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) return fd;
         if (errno != EEXIST) break;

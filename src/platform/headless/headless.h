@@ -80,7 +80,7 @@ void setMouseOffPicture();
 void turnWheel(int up, int right = 0);
 void pressEditorKeys(int keys);  // a mask of EditorAction, usually EditorKey sets
 void holdEditorKeys(int keys);
-void pressPaletteKey(int key);   // 1 to 10
+void pressPaletteKey(int key);  // 1 to 10
 void typeText(const std::string& text);
 // The window's close button: EditClose while editing, else the end of the
 // loop, as in a real window.

@@ -1,12 +1,14 @@
 // The stage editor's keys, as editor_keys.h gives them. Commands are read
 // from key presses; a held Ctrl+Z undoes step by step and a held Page Down
 // walks the palette, but no other command repeats (Escape still held after
-// leaving play must not go on to close the editor); letters are taken by what they say (the key's symbol), so Ctrl+Z is
-// where the keyboard's layout puts Z. The number keys are taken by their
-// place in the top row, where every layout has them.
+// leaving play must not go on to close the editor). Letters are taken by
+// what they say (the key's symbol), so Ctrl+Z is where the keyboard's layout
+// puts Z; the number keys by their place in the top row, where every layout
+// has them.
+#include "platform/editor_keys.h"
+
 #include <string>
 
-#include "platform/editor_keys.h"
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
 

@@ -165,8 +165,9 @@ bool quitArrived() {
     int count = SDL_PeepEvents(events, kPeekLimit, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
     for (int index = 0; index < count; ++index) {
         // While editing, closing is a question the editor asks first.
-        closed = closed || (!screen.editing && events[index].window.event == SDL_WINDOWEVENT_CLOSE &&
-                            events[index].window.windowID == SDL_GetWindowID(screen.window));
+        closed =
+            closed || (!screen.editing && events[index].window.event == SDL_WINDOWEVENT_CLOSE &&
+                       events[index].window.windowID == SDL_GetWindowID(screen.window));
     }
     if (asked || closed) requestQuit(closed ? kWindowClosed : kAskedToQuit);
     return asked || closed;
