@@ -28,12 +28,10 @@ foreach(desktop_only clock.cpp instance_lock.cpp font_face.cpp pacing.cpp window
   list(REMOVE_ITEM PYOKO_SDL_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/sdl/${desktop_only})
 endforeach()
 file(GLOB PYOKO_WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
-# The page's files are the in-memory ones of emscripten's POSIX calls.
-add_library(pyoko_platform_sdl STATIC ${PYOKO_SDL_SOURCES} ${PYOKO_WEB_SOURCES}
-  ${PROJECT_SOURCE_DIR}/src/platform/posix_files.cpp)
+add_library(pyoko_platform_sdl STATIC ${PYOKO_SDL_SOURCES} ${PYOKO_WEB_SOURCES})
 target_include_directories(pyoko_platform_sdl PUBLIC src)
 target_link_libraries(pyoko_platform_sdl PUBLIC
-  pyoko_asset_path ${PYOKO_SDL2} ${PYOKO_SDL2_IMAGE} ${PYOKO_SDL2_MIXER} ${PYOKO_SDL2_TTF})
+  pyoko_asset_path pyoko_posix_files ${PYOKO_SDL2} ${PYOKO_SDL2_IMAGE} ${PYOKO_SDL2_MIXER} ${PYOKO_SDL2_TTF})
 
 # What the page loads into the game's working folder: the images, the sounds
 # and the face.
