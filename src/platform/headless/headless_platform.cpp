@@ -5,6 +5,7 @@
 #include "platform/asset_path.h"
 #include "platform/clock_arithmetic.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/pass_input.h"
 #include "platform/platform.h"
 
 namespace {
@@ -17,11 +18,13 @@ struct HeadlessState {
     int fontSize = 16;
     bool initialiseFails = false;
     bool recordDrawing = true;
+    bool quitRequested = false;
     std::vector<std::string> imageFiles;
     std::vector<std::string> sounds;
     std::vector<headless::DrawnText> texts;
     std::vector<headless::DrawnImage> images;
     std::vector<headless::DrawKind> drawOrder;
+    std::vector<headless::DrawnRectangle> rectangles;
 };
 
 HeadlessState state;
@@ -36,6 +39,7 @@ void reset(std::int64_t clockStart) {
     state = HeadlessState{};
     state.clockStart = clockStart;
     state.imageFiles = std::move(imageFiles);
+    detail::resetEditorInput();
 }
 
 void setHeldKeys(int keys) { state.heldKeys = keys; }
@@ -53,12 +57,14 @@ const std::vector<std::string>& soundsPlayed() { return state.sounds; }
 const std::vector<DrawnText>& textsDrawn() { return state.texts; }
 const std::vector<DrawnImage>& imagesDrawn() { return state.images; }
 const std::vector<DrawKind>& drawOrder() { return state.drawOrder; }
+const std::vector<DrawnRectangle>& rectanglesDrawn() { return state.rectangles; }
 
 void clearRecords() {
     state.sounds.clear();
     state.texts.clear();
     state.images.clear();
     state.drawOrder.clear();
+    state.rectangles.clear();
 }
 
 std::string imageFile(int handle) {
@@ -77,7 +83,10 @@ int present() {
     return 0;
 }
 
-int processMessages() { return 0; }
+int processMessages() {
+    if (!state.quitRequested && !headless::detail::takeNextPassInput()) state.quitRequested = true;
+    return state.quitRequested ? -1 : 0;
+}
 int clearDrawTarget() { return 0; }
 int actionsHeld() { return state.heldKeys; }
 int clockMs() { return virtualClockMs(state.clockStart, state.presents, state.waited); }
@@ -101,6 +110,10 @@ void drawImage(int x, int y, int handle) {
         state.images.push_back({x, y, handle});
         state.drawOrder.push_back(headless::DrawKind::Image);
     }
+}
+
+void fillRectangle(int x, int y, int width, int height, Colour colour, int alpha) {
+    if (state.recordDrawing) state.rectangles.push_back({x, y, width, height, colour, alpha});
 }
 
 void setFontSize(int size) { state.fontSize = size; }
