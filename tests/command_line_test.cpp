@@ -82,4 +82,36 @@ TEST(CommandLine, TheGameRefusesABadCommandLineBeforeItOpensAWindow) {
     fs::remove(stage);
 }
 
+TEST(CommandLine, TheSoakReadsItsOptionsAsTheOtherProgramsDo) {
+    const ProgramRun version = runProgram(std::string(PYOKO_SOAK_PATH) + " --version");
+    EXPECT_EQ(version.exitStatus, 0) << version.err;
+    EXPECT_EQ(version.out, std::string(PYOKO_VERSION) + "\n");
+    const ProgramRun help = runProgram(std::string(PYOKO_SOAK_PATH) + " --help");
+    EXPECT_EQ(help.exitStatus, 0) << help.err;
+    EXPECT_NE(help.out.find("--passes"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("--seed"), std::string::npos) << help.out;
+    const struct {
+        const char* arguments;
+        const char* named;  // what the one-line refusal names
+    } refused[] = {
+        {"--passes 0", "--passes"}, {"--passes 1000000000001", "--passes"},
+        {"--passes x", "--passes"}, {"--passes", "--passes"},
+        {"--seed -1", "--seed"},    {"--seed 18446744073709551616", "--seed"},
+        {"--bogus", "--bogus"},
+    };
+    for (const auto& c : refused) {
+        const ProgramRun run = runProgram(std::string(PYOKO_SOAK_PATH) + " " + c.arguments);
+        EXPECT_EQ(run.exitStatus, 2) << c.arguments;
+        EXPECT_EQ(run.err.rfind("pyoko-soak: ", 0), 0u) << c.arguments << ": " << run.err;
+        EXPECT_NE(run.err.find(c.named), std::string::npos) << c.arguments << ": " << run.err;
+        EXPECT_TRUE(run.out.empty()) << c.arguments << ": " << run.out;
+    }
+    const ProgramRun soak =
+        runProgram(std::string(PYOKO_SOAK_PATH) + " --passes 200 --seed 18446744073709551615");
+    EXPECT_EQ(soak.exitStatus, 0) << soak.err;
+    EXPECT_NE(soak.out.find("200 passes, seed 18446744073709551615, all checks held"),
+              std::string::npos)
+        << soak.out;
+}
+
 }  // namespace
