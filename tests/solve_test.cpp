@@ -1,5 +1,8 @@
-// pyoko-solve run as a user runs it: every stage solved, and each script it
-// writes replayed by pyoko-sim to the very frame and time it promised.
+// pyoko-solve run as a user runs it: every stage solved, each script it
+// writes replayed by pyoko-sim to the very frame and time it promised, and
+// an honest answer whenever it finds no clear. The searches here are small
+// (narrow beams, few frames, small stages), seconds each; the full default
+// search of each stage is a benchmark (bench/solve_clears.sh).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,8 +83,9 @@ TEST_P(SolveTest, TheScriptClearsTheStageInThePrintedFramesAndTime) {
     const int stage = GetParam();
     const fs::path script = folder / "clear.txt";
     std::string out;
-    const int status = run(std::string(PYOKO_SOLVE_PATH) + " --stage " + std::to_string(stage) +
-                               " --out '" + script.string() + "'",
+    // A narrow beam clears every stage, a few frames later than the default.
+    const int status = run(std::string(PYOKO_SOLVE_PATH) + " --beam 2000 --stage " +
+                               std::to_string(stage) + " --out '" + script.string() + "'",
                            folder / "solve.out", out);
     ASSERT_EQ(status, 0) << "stage " << stage << " not cleared:\n" << out;
     Claim claim;
@@ -199,6 +203,70 @@ TEST_F(SolveStageFileTest, AWallOfSpikesIsRefusedHonestly) {
     EXPECT_EQ(column, 10) << out;
     EXPECT_GT(frame, 0) << out;
     EXPECT_FALSE(fs::exists(script)) << "no clear, no script";
+}
+
+// Whatever stops a search, the answer says what it knows: a proof when no
+// state was ever left out, a hint when the beam, the memory or the time cut
+// the search short.
+TEST_F(SolveStageFileTest, EveryWayOfFindingNoClearIsToldAsItIs) {
+    const fs::path spikes = folder / "spikes.txt";
+    std::ofstream(spikes) << [] {
+        std::string text;
+        for (int row = 0; row < 15; ++row) text += std::string(140, '^') + "\n";
+        return text;
+    }();
+    // Hidden blocks everywhere: every jump reveals some, so the maps to
+    // keep multiply and the search outgrows a small memory bound.
+    const fs::path hidden = folder / "hidden.txt";
+    std::ofstream(hidden) << [] {
+        std::string text;
+        for (int row = 0; row < 15; ++row) text += std::string(140, 'h') + "\n";
+        return text;
+    }();
+    const struct {
+        std::string options;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"--stage-file '" + spikes.string() + "' --beam 1000",
+         {"pyoko-solve: no clear found within 3000 frames (beam 1000)",
+          "pyoko-solve: the stage cannot be cleared: by frame "}},
+        {"--stage 1 --beam 0 --max-frames 40",
+         {"pyoko-solve: no clear found within 40 frames (beam 0)",
+          "pyoko-solve: the stage cannot be cleared within 40 frames: no frame filled the beam"}},
+        {"--stage 1 --beam 4 --max-frames 40",
+         {"pyoko-solve: no clear found within 40 frames (beam 4)",
+          "states; a wider --beam may find a clear\n"}},
+        {"--stage 1 --max-seconds 2",
+         {"pyoko-solve: no clear found: the time limit of 2 s stopped the search at frame "}},
+        {"--stage-file '" + hidden.string() + "' --max-memory 128 --beam 1000000 --max-frames 100",
+         {"memory: to stay within 128 MiB the search", "and narrowed the beam to ",
+          "a wider --beam (and more --max-memory) may find a clear"}},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_EQ(solve(c.options, out), 1) << c.options << "\n" << out;
+        for (const std::string& line : c.said) {
+            EXPECT_NE(out.find(line), std::string::npos)
+                << c.options << ": no \"" << line << "\" in\n"
+                << out;
+        }
+        const std::string planned = "tables planned within ";
+        const std::size_t at = out.find(planned);
+        ASSERT_NE(at, std::string::npos) << out;
+        EXPECT_LE(std::stod(out.substr(at + planned.size())), 1024.0) << c.options << "\n" << out;
+        if (c.options.find("--max-memory 128") != std::string::npos) {
+            EXPECT_LE(std::stod(out.substr(at + planned.size())), 128.0) << out;
+        }
+    }
+}
+
+TEST_F(SolveStageFileTest, AClearThatCannotBeWrittenSaysWhy) {
+    std::string out;
+    EXPECT_EQ(solve("--stage-file '" PYOKO_EXAMPLE_STAGE "' --beam 100 --out /dev/full", out), 2)
+        << out;
+    EXPECT_NE(out.find("pyoko-solve: cannot write '/dev/full': No space left on device\n"),
+              std::string::npos)
+        << out;
 }
 
 TEST_F(SolveStageFileTest, WhatCannotWorkIsRefusedBeforeTheSearch) {

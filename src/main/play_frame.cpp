@@ -1,14 +1,12 @@
 #include "main/clock.h"
 #include "main/game.h"
+#include "main/play_step.h"
 #include "platform/platform.h"
-#include "player/contact.h"
-#include "stage/render.h"
 #include "stage/stage_map.h"
 
 namespace {
 
 constexpr float kStartY = 100.0f;
-constexpr int kClearPauseMs = 5000;
 
 void startRun(Game& game) {
     Player& player = game.player;
@@ -59,11 +57,7 @@ void runClearSequence(platform::Colour white) {
 void playFrame(Game& game) {
     Player& player = game.player;
     if (game.playFrames == 0) startRun(game);
-    updatePlayerMotion(player);
-    sampleCells(player);
-    applyContactRules(player);
-    writeBackStruckCells(player);
-    renderStage(player.worldX);
+    playStep(player, StageDrawing::Draw);
     platform::drawImage(static_cast<int>(player.screenX), static_cast<int>(player.y),
                         player.graphic, true);
     game.playFrames += 1;

@@ -7,8 +7,6 @@ namespace {
 
 constexpr int kWalkStep = 5;
 constexpr int kJumpVelocity = -15;
-constexpr int kJumpRepeatMs = 200;
-constexpr int kMaxJumps = 2;
 
 void walk(Player& player, int input) {
     if (input & platform::InputRight) {
@@ -103,6 +101,9 @@ void updatePlayerMotion(Player& player) {
     keepOnScreen(player);
     fall(player);
     locateTile(player);
+}
+
+void drawPositionReadout(const Player& player) {
     platform::drawFormattedText(0, 32, platform::colour(255, 255, 255), "x=%d, y=%d, t=%d",
                                 player.column, player.row, player.screenIndex);
 }
