@@ -236,11 +236,10 @@ TEST_F(SolveStageFileTest, EveryWayOfFindingNoClearIsToldAsItIs) {
         {"--stage 1 --beam 4 --max-frames 40",
          {"pyoko-solve: no clear found within 40 frames (beam 4)",
           "states; a wider --beam may find a clear\n"}},
-        {"--stage 1 --max-seconds 2",
-         {"pyoko-solve: no clear found: the time limit of 2 s stopped the search at frame "}},
         {"--stage-file '" + hidden.string() + "' --max-memory 128 --beam 1000000 --max-frames 100",
          {"memory: to stay within 128 MiB the search", "and narrowed the beam to ",
-          "a wider --beam (and more --max-memory) may find a clear"}},
+          "a wider --beam may find a clear (the search narrowed it to keep within "
+          "--max-memory"}},
     };
     for (const auto& c : cases) {
         std::string out;
@@ -257,6 +256,38 @@ TEST_F(SolveStageFileTest, EveryWayOfFindingNoClearIsToldAsItIs) {
         if (c.options.find("--max-memory 128") != std::string::npos) {
             EXPECT_LE(std::stod(out.substr(at + planned.size())), 128.0) << out;
         }
+    }
+}
+
+// The full default search of a stage takes far longer than three seconds,
+// so it must narrow to answer in time, or stop and say so; how far it gets
+// depends on the machine.
+TEST_F(SolveStageFileTest, AShortTimeLimitNarrowsTheSearchOrStopsIt) {
+    const fs::path script = folder / "clear.txt";
+    std::string out;
+    const int status = solve("--stage 1 --max-seconds 3 --out '" + script.string() + "'", out);
+    if (status == 0) {
+        EXPECT_NE(out.find("time: to answer within 3 s the search narrowed the beam from frame "),
+                  std::string::npos)
+            << out;
+        Claim claim;
+        ASSERT_TRUE(parseClaim(out, 1, claim)) << out;
+        const fs::path trace = folder / "trace.csv";
+        std::string table;
+        ASSERT_EQ(run(std::string(PYOKO_SIM_PATH) + " --trace '" + trace.string() + "' '" +
+                          script.string() + "'",
+                      folder / "sim.out", table),
+                  0)
+            << table;
+        EXPECT_EQ(firstClearedPass(trace), claim.frames + 1) << out;
+    } else {
+        EXPECT_EQ(status, 1) << out;
+        const bool stopped = out.find(
+                                 "pyoko-solve: no clear found: the time limit of 3 s "
+                                 "stopped the search at frame ") != std::string::npos;
+        const bool narrowed = out.find("keep within --max-seconds)\n") != std::string::npos;
+        EXPECT_TRUE(stopped || narrowed) << out;
+        EXPECT_EQ(out.find("cannot be cleared"), std::string::npos) << out;
     }
 }
 

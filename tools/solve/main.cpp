@@ -61,7 +61,7 @@ void defineOptions(CLI::App& app, Options& options) {
         ->check(cli::kDigitsOnly)
         ->check(CLI::Range(128L, 1048576L));
     app.add_option("--max-seconds", options.solve.maxSeconds,
-                   "Stop the search after S seconds (default 120)")
+                   "Answer within S seconds, narrowing the search to fit (default 120)")
         ->type_name("S")
         ->check(cli::kDigitsOnly)
         ->check(CLI::Range(2L, 1000000L));
@@ -142,11 +142,17 @@ void printStats(const Options& options, const solve::SearchStats& stats, double 
             "memory: to stay within %ld MiB the search dropped the paths no state continues %d "
             "times and forgot the states of earlier frames %d times",
             options.solve.maxMemoryMiB, stats.compactions, stats.forgettings);
-        if (stats.narrowedBeam != 0) {
-            std::printf(", and narrowed the beam to %ld from frame %d", stats.narrowedBeam,
-                        stats.narrowedAtFrame);
+        if (stats.memoryNarrowedBeam != 0) {
+            std::printf(", and narrowed the beam to %ld from frame %d", stats.memoryNarrowedBeam,
+                        stats.memoryNarrowedAtFrame);
         }
         std::printf("\n");
+    }
+    if (stats.timeNarrowedAtFrame != 0) {
+        std::printf(
+            "time: to answer within %ld s the search narrowed the beam from frame %d, to "
+            "%ld at the narrowest\n",
+            options.solve.maxSeconds, stats.timeNarrowedAtFrame, stats.timeNarrowestBeam);
     }
     if (stats.firstClearHoldingSpace != 0) {
         std::printf(
@@ -171,11 +177,17 @@ int reportNotCleared(const Options& options, const solve::SolveResult& result) {
         "at frame %d\n",
         solve.maxFrames, solve.beam, stats.furthestColumn, stats.furthestFrame);
     if (!solve::searchedEveryState(result)) {
+        const bool memory = stats.memoryNarrowedBeam != 0;
+        const bool time = stats.timeNarrowedAtFrame != 0;
         std::printf(
-            "pyoko-solve: the beam left out %lld states; a wider --beam%s may find a "
-            "clear\n",
+            "pyoko-solve: the beam left out %lld states; a wider --beam may find a "
+            "clear%s%s%s%s\n",
             static_cast<long long>(stats.dropped),
-            stats.narrowedBeam != 0 ? " (and more --max-memory)" : "");
+            memory || time ? " (the search narrowed it to keep within " : "",
+            memory ? "--max-memory" : "", memory && time ? " and " : "",
+            time     ? "--max-seconds)"
+            : memory ? ")"
+                     : "");
         return kNotCleared;
     }
     // No state was left out, so none of them clears: a proof, not a guess.

@@ -11,6 +11,7 @@
 #include "main/game.h"
 #include "main/play_step.h"
 #include "platform/platform.h"
+#include "player/contact.h"
 #include "sim/program_start.h"
 #include "solve/map_sets.h"
 #include "solve/search_state.h"
@@ -51,9 +52,19 @@ struct Goal {
     int deaths = 0;
 };
 
+// How fast the last frames went, for the time bound: their wall time and
+// their trials, each frame counting for less as it grows older.
+struct Pace {
+    std::chrono::steady_clock::time_point lastFrameEnd;
+    std::int64_t trialsByLastFrameEnd = 0;
+    double seconds = 0.0;
+    double trials = 0.0;
+};
+
 struct Search {
     const SolveOptions& options;
-    std::size_t beam;  // 0 keeps every state
+    std::size_t beam;        // 0 keeps every state
+    std::size_t widestBeam;  // the most the time bound may widen it to again, 0 no limit
     std::size_t budgetBytes;
     std::chrono::steady_clock::time_point deadline;
     MapSets maps{};
@@ -65,6 +76,7 @@ struct Search {
     std::vector<PathStep> steps{};
     std::vector<KeptState> frontier{};
     std::size_t mostMapGrowth = 0;  // most bytes one frame added to the map sets
+    Pace pace{};
     Goal goal{};
     SearchStats stats{};
 };
@@ -373,12 +385,65 @@ void keepWithinMemory(Search& search, int frame) {
     }
     while (!fitsMemory(search) && keptWidth(search) > 1) {
         search.beam = keptWidth(search) / 2;
-        search.stats.narrowedBeam = static_cast<long>(search.beam);
-        if (search.stats.narrowedAtFrame == 0) search.stats.narrowedAtFrame = frame;
+        search.widestBeam = search.beam;
+        search.stats.memoryNarrowedBeam = static_cast<long>(search.beam);
+        if (search.stats.memoryNarrowedAtFrame == 0) search.stats.memoryNarrowedAtFrame = frame;
     }
     const auto planned =
         static_cast<std::int64_t>(bytesThroughNextFrame(search) + compactionBytes(search));
     search.stats.plannedBytes = std::max(search.stats.plannedBytes, planned);
+}
+
+constexpr double kPaceDecay = 0.9;
+// The beam narrows when the time the frames still to play seem to need
+// passes this share of the time left, and widens again (up to --beam)
+// when twice the width would stay under the lower share.
+constexpr double kNarrowShare = 0.9;
+constexpr double kWidenShare = 0.6;
+
+// A guess at the frames a clear still needs, from how fast the search has
+// moved right so far, at most those left to search.
+double framesStillNeeded(const Search& search, int frame) {
+    const double left = search.options.maxFrames - frame;
+    const int furthestX = search.stats.furthestColumn * kTileSize;
+    if (furthestX <= 0) return left;
+    const double perFrame = static_cast<double>(furthestX) / frame;
+    return std::min(left, (kGoalLineX - furthestX) / perFrame);
+}
+
+// Before this frame's candidates are kept, fits the beam to the time left:
+// at the pace of the last frames, the frames a clear still seems to need
+// must fit, so that a narrower search answers in time rather than none.
+void keepWithinTime(Search& search, int frame) {
+    using Seconds = std::chrono::duration<double>;
+    const auto now = std::chrono::steady_clock::now();
+    Pace& pace = search.pace;
+    pace.seconds = pace.seconds * kPaceDecay + Seconds(now - pace.lastFrameEnd).count();
+    pace.trials = pace.trials * kPaceDecay +
+                  static_cast<double>(search.stats.trials - pace.trialsByLastFrameEnd);
+    pace.lastFrameEnd = now;
+    pace.trialsByLastFrameEnd = search.stats.trials;
+    if (pace.trials <= 0.0) return;
+    const double secondsLeft = Seconds(search.deadline - now).count();
+    const double secondsPerWidth =
+        framesStillNeeded(search, frame) * kFrameInputCount * pace.seconds / pace.trials;
+    const auto needs = [&](std::size_t width) {
+        return static_cast<double>(width) * secondsPerWidth;
+    };
+    const std::size_t widest =
+        search.widestBeam == 0 ? search.candidates.size() : search.widestBeam;
+    if (search.beam != 0 && search.beam < widest && keptWidth(search) == search.beam &&
+        needs(2 * search.beam) < kWidenShare * secondsLeft) {
+        search.beam = std::min(2 * search.beam, widest);
+    }
+    while (needs(keptWidth(search)) > kNarrowShare * secondsLeft && keptWidth(search) > 1) {
+        search.beam = keptWidth(search) / 2;
+        SearchStats& stats = search.stats;
+        if (stats.timeNarrowedAtFrame == 0) stats.timeNarrowedAtFrame = frame;
+        if (stats.timeNarrowestBeam == 0 ||
+            static_cast<long>(search.beam) < stats.timeNarrowestBeam)
+            stats.timeNarrowestBeam = static_cast<long>(search.beam);
+    }
 }
 
 void noteFrame(const Search& search, int frame) {
@@ -416,6 +481,7 @@ void resetSearchProcess(std::int64_t clockStart) {
 SolveResult solveStage(const SolveOptions& options) {
     const std::size_t budget = static_cast<std::size_t>(options.maxMemoryMiB) << 20;
     Search search{options, static_cast<std::size_t>(options.beam),
+                  static_cast<std::size_t>(options.beam),
                   budget > 2 * kProcessReserveBytes ? budget - kProcessReserveBytes : budget / 2,
                   options.started + std::chrono::seconds(options.maxSeconds) - kAnswerReserve};
 
@@ -449,6 +515,8 @@ SolveResult solveStage(const SolveOptions& options) {
     keepWithinMemory(search, 1);
     keepFrame(search, 1);
     noteFrame(search, 1);
+    search.pace.lastFrameEnd = std::chrono::steady_clock::now();
+    search.pace.trialsByLastFrameEnd = search.stats.trials;
 
     SearchEnd end = SearchEnd::FramesRanOut;
     int frame = 1;  // frames behind the frontier
@@ -467,6 +535,7 @@ SolveResult solveStage(const SolveOptions& options) {
         }
         if (search.goal.found) break;
         keepWithinMemory(search, frame + 1);
+        keepWithinTime(search, frame + 1);
         keepFrame(search, frame + 1);
         ++frame;
         ++presents;

@@ -39,8 +39,10 @@ struct SolveOptions {
     // process needs: first by forgetting what no kept state needs, then by
     // forgetting the states of earlier frames, last by narrowing the beam.
     long maxMemoryMiB = 1024;
-    // The search stops when this much time has passed since `started`
-    // (the replay of a clear then needs well under a second).
+    // The search narrows its beam when the frames it seems to need would
+    // not fit, at the pace of the last frames, into this much time from
+    // `started`, and stops when the time is up (the replay of a clear then
+    // needs well under a second).
     long maxSeconds = 120;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     std::FILE* progress = nullptr;  // one line per frame: frame, states kept, map sets
@@ -63,8 +65,12 @@ struct SearchStats {
     // of earlier frames forgotten, and the beam narrowed (0 if never).
     int compactions = 0;
     int forgettings = 0;
-    long narrowedBeam = 0;
-    int narrowedAtFrame = 0;
+    long memoryNarrowedBeam = 0;
+    int memoryNarrowedAtFrame = 0;
+    // When the time bound first narrowed the beam (0 if never), and the
+    // narrowest it made it.
+    int timeNarrowedAtFrame = 0;
+    long timeNarrowestBeam = 0;
 };
 
 enum class SearchEnd {
