@@ -67,6 +67,17 @@ long firstClearedPass(const fs::path& trace) {
     return 0;
 }
 
+// pyoko-sim's replay of `script` from program start, its trace in
+// `trace`: the first pass with the stage cleared, 0 if none, -1 if
+// pyoko-sim failed; what it printed in `table`.
+long replayedClearPass(const fs::path& folder, const fs::path& script, const fs::path& trace,
+                       std::string& table) {
+    const int status = run(
+        std::string(PYOKO_SIM_PATH) + " --trace '" + trace.string() + "' '" + script.string() + "'",
+        folder / "sim.out", table);
+    return status == 0 ? firstClearedPass(trace) : -1;
+}
+
 class SolveTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
@@ -93,13 +104,8 @@ TEST_P(SolveTest, TheScriptClearsTheStageInThePrintedFramesAndTime) {
 
     const fs::path trace = folder / "trace.csv";
     std::string table;
-    ASSERT_EQ(run(std::string(PYOKO_SIM_PATH) + " --trace '" + trace.string() + "' '" +
-                      script.string() + "'",
-                  folder / "sim.out", table),
-              0)
-        << table;
     // Pass 1 is the title frame that starts the stage.
-    EXPECT_EQ(firstClearedPass(trace), claim.frames + 1) << out;
+    EXPECT_EQ(replayedClearPass(folder, script, trace, table), claim.frames + 1) << out << table;
     const std::string best =
         std::to_string(stage) + ",1," + claim.seconds + "," + std::to_string(claim.deaths) + "\n";
     EXPECT_NE(table.find(best), std::string::npos) << "expected " << best << "in\n" << table;
@@ -272,14 +278,9 @@ TEST_F(SolveStageFileTest, AShortTimeLimitNarrowsTheSearchOrStopsIt) {
             << out;
         Claim claim;
         ASSERT_TRUE(parseClaim(out, 1, claim)) << out;
-        const fs::path trace = folder / "trace.csv";
         std::string table;
-        ASSERT_EQ(run(std::string(PYOKO_SIM_PATH) + " --trace '" + trace.string() + "' '" +
-                          script.string() + "'",
-                      folder / "sim.out", table),
-                  0)
-            << table;
-        EXPECT_EQ(firstClearedPass(trace), claim.frames + 1) << out;
+        EXPECT_EQ(replayedClearPass(folder, script, folder / "trace.csv", table), claim.frames + 1)
+            << out << table;
     } else {
         EXPECT_EQ(status, 1) << out;
         const bool stopped = out.find(
