@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  libfontconfig-dev fonts-ipafont-gothic zlib1g-dev libcli11-dev
+  libfontconfig-dev fonts-ipafont-gothic zlib1g-dev libcli11-dev libx11-dev libxrandr-dev
 )
 # The Debian package: cpack's dependency list needs dpkg-shlibdeps, the
 # manual pages scdoc.
@@ -17,6 +17,12 @@ fi
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev xvfb xdotool imagemagick x11-utils python3-pil clang libclang-rt-14-dev
     openbox clang-format clang-tidy)
+  # Desktops that change under the game: a real Xorg on the dummy driver that
+  # xrandr resizes, old and new window managers, a Wayland compositor (sway on
+  # its headless backend, with XWayland, grim for screenshots and wtype for
+  # a keyboard).
+  packages+=(xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils twm icewm
+    sway xwayland grim wtype weston)
   # The distribution's checks of the package.
   packages+=(file lintian appstream desktop-file-utils groff-base)
 fi

@@ -10,7 +10,7 @@ jobs=$(nproc)
 # Fewer soak passes may leave a stage never cleared, which fails the stage.
 soak_passes=${PYOKO_SOAK_PASSES:-2000000}
 fuzz_seconds=${PYOKO_FUZZ_SECONDS:-90}
-fuzz_targets=(fuzz_frame_loop fuzz_sim_script fuzz_stage_text)
+fuzz_targets=(fuzz_frame_loop fuzz_sim_script fuzz_stage_text fuzz_stage_link)
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 

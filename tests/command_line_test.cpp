@@ -50,6 +50,7 @@ TEST(CommandLine, EveryProgramHelpsAndTellsItsVersionWithoutADisplay) {
         const ProgramRun help = runProgram(std::string(program) + " --help");
         EXPECT_EQ(help.exitStatus, 0) << program << help.err;
         EXPECT_NE(help.out.find("--stage-file"), std::string::npos) << program << help.out;
+        EXPECT_NE(help.out.find("--stage-link"), std::string::npos) << program << help.out;
         EXPECT_NE(help.out.find("--version"), std::string::npos) << program << help.out;
         const ProgramRun version = runProgram(std::string(program) + " --version");
         EXPECT_EQ(version.exitStatus, 0) << program << version.err;
@@ -70,6 +71,10 @@ TEST(CommandLine, TheGameRefusesABadCommandLineBeforeItOpensAWindow) {
          "pyoko: /nonexistent/stage.txt: cannot read: No such file or directory\n"},
         {"--stage-file 3=/tmp", "pyoko: /tmp: a directory, not a file\n"},
         {"--stage-file 9=x", "pyoko: --stage-file takes N=FILE with N 1, 2 or 3, not '9=x'\n"},
+        {"--stage-link 2=1AKA",
+         "pyoko: --stage-link 2: damaged: a run of a tile that does not exist\n"},
+        {"--stage-link '1=https://example.org/index.html'",
+         "pyoko: --stage-link 1: not a stage link: no '#stage=' in it\n"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = runProgram(std::string(PYOKO_PATH) + " " + c.arguments);

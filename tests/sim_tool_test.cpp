@@ -311,3 +311,95 @@ TEST_F(SimToolTest, ABadStageFileRunsNothing) {
 }
 
 }  // namespace
+
+class SimLinkTest : public SimToolTest {
+protected:
+    // What `pyoko-sim --link FILE` prints, the line end taken off.
+    SimRun linkOf(const fs::path& file, const std::string& more = "") {
+        const std::string command = std::string(PYOKO_SIM_PATH) + " --link '" + file.string() +
+                                    "' " + more + " >'" + (folder / "out").string() + "' 2>'" +
+                                    (folder / "err").string() + "'";
+        const int status = std::system(command.c_str());
+        SimRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                   readText(folder / "out"),
+                   readText(folder / "err"),
+                   {},
+                   ""};
+        if (run.exitStatus == 0 && !run.out.empty() && run.out.back() == '\n') run.out.pop_back();
+        return run;
+    }
+};
+
+TEST_F(SimLinkTest, AStageSharedAsALinkIsTheStagePlayed) {
+    // Stage 1 with spikes under the start and a title: the first landing is a death.
+    layout_grids::Grid grid = layout_grids::kStage1;
+    const std::string spikedFloor = "^^^" + std::string(grid[14].substr(3));
+    grid[14] = spikedFloor;
+    const fs::path file = folder / "spiked.txt";
+    std::ofstream(file) << ";Spiked start\r\n" << gridText(grid);
+    const SimRun link = linkOf(file);
+    ASSERT_EQ(link.exitStatus, 0) << link.err;
+    EXPECT_EQ(link.err, "");
+    EXPECT_EQ(link.out.find_first_not_of(
+                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+              std::string::npos)
+        << link.out;
+
+    const std::string script = "1 J\n40 -\n1 B\n2 -\n1 RJ\n40 -\n";
+    const SimRun fromFile = sim(
+        script, "--stage-file 1='" + file.string() + "' --stage-file 2='" + file.string() + "'");
+    ASSERT_EQ(fromFile.exitStatus, 0) << fromFile.err;
+    EXPECT_EQ(fromFile.trace.back()[Deaths], "1");
+    for (const std::string& options :
+         {"--stage-link 1=" + link.out + " --stage-link 2=" + link.out,
+          "--stage-link '1=https://example.org/pyoko/index.html#stage=" + link.out +
+              "' --stage-file 2='" + file.string() + "'"}) {
+        const SimRun fromLink = sim(script, options);
+        ASSERT_EQ(fromLink.exitStatus, 0) << fromLink.err;
+        EXPECT_EQ(fromLink.traceText, fromFile.traceText) << options;
+        EXPECT_EQ(fromLink.out, fromFile.out) << options;
+    }
+}
+
+TEST_F(SimLinkTest, WhatIsNoWholeStageOrNoPlaceForALinkIsRefused) {
+    const fs::path file = folder / "stage2.txt";
+    std::ofstream(file) << gridText(layout_grids::kStage2);
+    const SimRun link = linkOf(file);
+    ASSERT_EQ(link.exitStatus, 0) << link.err;
+    const struct {
+        std::string options;
+        std::string message;
+    } cases[] = {
+        {"--stage-link 2=" + link.out.substr(0, 60),
+         "pyoko-sim: --stage-link 2: cut short: the text ends before the stage does\n"},
+        {"--stage-link 3=" + link.out + "x",
+         "pyoko-sim: --stage-link 3: damaged: more characters than the stage needs\n"},
+        {"--stage-link 1=1AKA",
+         "pyoko-sim: --stage-link 1: damaged: a run of a tile that does not exist\n"},
+        {"--stage-link 4=" + link.out,
+         "pyoko-sim: --stage-link takes N=TEXT with N 1, 2 or 3, not '4=" + link.out + "'\n"},
+        {"--stage-link 1=" + link.out + " --stage-link 1=" + link.out,
+         "pyoko-sim: --stage-link gives stage 1 more than once\n"},
+        {"--stage-file 2='" + file.string() + "' --stage-link 2=" + link.out,
+         "pyoko-sim: --stage-link gives stage 2, which --stage-file gives already\n"},
+    };
+    for (const auto& c : cases) {
+        const SimRun run = sim("1 J\n", c.options);
+        EXPECT_EQ(run.exitStatus, 2) << c.options;
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(run.out, "") << c.options;
+        EXPECT_TRUE(run.trace.empty()) << c.options;
+    }
+
+    // --link reads its file as --stage-file does, and runs nothing else.
+    const SimRun missing = linkOf(folder / "missing.txt");
+    EXPECT_EQ(missing.exitStatus, 2);
+    EXPECT_EQ(missing.err, "pyoko-sim: " + (folder / "missing.txt").string() +
+                               ": cannot read: No such file or directory\n");
+    for (const std::string& more :
+         {std::string("script.txt"), std::string("--trace x.csv"), "--stage-link 1=" + link.out}) {
+        const SimRun run = linkOf(file, more);
+        EXPECT_EQ(run.exitStatus, 2) << more;
+        EXPECT_EQ(run.out, "") << more;
+    }
+}

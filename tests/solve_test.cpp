@@ -182,6 +182,54 @@ TEST_F(SolveStageFileTest, TheExampleStageIsClearedAndReplayedFromItsFile) {
     EXPECT_EQ(firstClearedPass(trace), 0);
 }
 
+TEST_F(SolveStageFileTest, TheExampleStageSharedAsALinkIsSolvedAndReplayedTheSame) {
+    std::string text;
+    ASSERT_EQ(run(std::string(PYOKO_SIM_PATH) + " --link '" PYOKO_EXAMPLE_STAGE "'",
+                  folder / "link.out", text),
+              0)
+        << text;
+    ASSERT_FALSE(text.empty());
+    text.pop_back();  // the line end
+    const std::string link = "'http://localhost:8000/index.html#stage=" + text + "'";
+
+    const fs::path fileScript = folder / "file-clear.txt";
+    const fs::path linkScript = folder / "link-clear.txt";
+    std::string fileOut;
+    std::string linkOut;
+    ASSERT_EQ(solve(std::string(kExampleSolve) + " --out '" + fileScript.string() + "'", fileOut),
+              0)
+        << fileOut;
+    ASSERT_EQ(
+        solve("--stage-link " + link + " --beam 1000 --out '" + linkScript.string() + "'", linkOut),
+        0)
+        << linkOut;
+    Claim fromFile;
+    Claim fromLink;
+    ASSERT_TRUE(parseClaim(fileOut, 1, fromFile)) << fileOut;
+    ASSERT_TRUE(parseClaim(linkOut, 1, fromLink)) << linkOut;
+    EXPECT_EQ(fromLink.frames, fromFile.frames);
+    EXPECT_EQ(readText(linkScript), readText(fileScript));
+
+    const fs::path fileTrace = folder / "file-trace.csv";
+    const fs::path linkTrace = folder / "link-trace.csv";
+    std::string fileTable;
+    std::string linkTable;
+    ASSERT_EQ(
+        run(std::string(PYOKO_SIM_PATH) + " --stage-file 1='" PYOKO_EXAMPLE_STAGE "' --trace '" +
+                fileTrace.string() + "' '" + fileScript.string() + "'",
+            folder / "sim-file.out", fileTable),
+        0)
+        << fileTable;
+    ASSERT_EQ(run(std::string(PYOKO_SIM_PATH) + " --stage-link 1=" + text + " --trace '" +
+                      linkTrace.string() + "' '" + linkScript.string() + "'",
+                  folder / "sim-link.out", linkTable),
+              0)
+        << linkTable;
+    EXPECT_EQ(firstClearedPass(linkTrace), fromFile.frames + 1);
+    EXPECT_EQ(readText(linkTrace), readText(fileTrace));
+    EXPECT_EQ(linkTable, fileTable);
+}
+
 TEST_F(SolveStageFileTest, AWallOfSpikesIsRefusedHonestly) {
     // Floor and ceiling of blocks, and spikes from top to bottom in column 12.
     std::string stage = std::string(140, '#') + "\n";
@@ -318,7 +366,9 @@ TEST_F(SolveStageFileTest, WhatCannotWorkIsRefusedBeforeTheSearch) {
          "must not wrap at 2147483647 during the search\n"},
         {"--stage-file '" + directory.string() + "'",
          "pyoko-solve: " + directory.string() + ": a directory, not a file\n"},
-        {"", "pyoko-solve: no --stage or --stage-file given\n"},
+        {"", "pyoko-solve: no --stage, --stage-file or --stage-link given\n"},
+        {"--stage-link 1AKA",
+         "pyoko-solve: --stage-link: damaged: a run of a tile that does not exist\n"},
     };
     for (const auto& c : cases) {
         std::string out;
@@ -327,6 +377,8 @@ TEST_F(SolveStageFileTest, WhatCannotWorkIsRefusedBeforeTheSearch) {
     }
     std::string out;
     EXPECT_EQ(solve("--stage 1 --stage-file x", out), 2);
+    EXPECT_EQ(out.find("search:"), std::string::npos) << out;
+    EXPECT_EQ(solve("--stage-link 1AKA --stage-file x", out), 2);
     EXPECT_EQ(out.find("search:"), std::string::npos) << out;
 }
 

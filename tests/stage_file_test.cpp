@@ -212,7 +212,7 @@ TEST_F(StageFileTest, AStageFileReplacesOnlyItsStageForEveryStart) {
     row[3] = 'S';
     const std::string path = write("spring.txt", withRow(14, row));
     std::string error;
-    ASSERT_TRUE(useStageFiles({"3=" + path}, error)) << error;
+    ASSERT_TRUE(useStages({"3=" + path}, {}, error)) << error;
     startStage(2);
     EXPECT_EQ(currentMap[cellIndex(0, 14, 3)], Spring);
     currentMap[cellIndex(0, 14, 3)] = Empty;
@@ -241,7 +241,7 @@ TEST_F(StageFileTest, BadChoicesChangeNoStage) {
     };
     for (const auto& c : cases) {
         std::string error;
-        EXPECT_FALSE(useStageFiles(c.choices, error));
+        EXPECT_FALSE(useStages(c.choices, {}, error));
         EXPECT_EQ(error, c.message);
         EXPECT_EQ(runStages, builtinStages) << c.message;
     }

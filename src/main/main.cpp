@@ -18,11 +18,17 @@ int main(int argc, char** argv) {
                    "up to three times")
         ->type_name("N=FILE")
         ->allow_extra_args(false);
+    std::vector<std::string> stageLinks;
+    app.add_option("--stage-link", stageLinks,
+                   "Play the stage in a shared link (or the TEXT after its #stage=) as stage N; "
+                   "up to three times")
+        ->type_name("N=TEXT")
+        ->allow_extra_args(false);
     SessionOptions sessionOptions;
     addSessionOptions(app, sessionOptions);
     if (const int status = cli::parse(app, argc, argv); status >= 0) return status;
     std::string error;
-    if (!useStageFiles(stageFiles, error)) return cli::refuse(app, error);
+    if (!useStages(stageFiles, stageLinks, error)) return cli::refuse(app, error);
     Session session;
     if (!beginSession(sessionOptions, session)) return cli::kUsageError;
 

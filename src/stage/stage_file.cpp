@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "stage/layouts.h"
+#include "stage/stage_link.h"
 #include "stage/stage_text.h"
 
 namespace {
@@ -60,40 +61,73 @@ bool readBounded(const std::string& path, std::size_t limit, std::string& text,
 
 }  // namespace
 
-bool readStageFile(const std::string& path, StageMap& map, std::string& error) {
+bool readStageFile(const std::string& path, StageTextRead& read, std::string& error) {
     std::string text;
     std::string reason;
     if (!readBounded(path, kMaxStageTextBytes, text, reason)) {
         error = path + ": " + reason;
         return false;
     }
-    const StageTextRead read = readStageText(text);
+    read = readStageText(text);
     if (!read.problem.empty()) {
         error = describeStageFault(path, read);
         return false;
     }
+    return true;
+}
+
+bool readStageFile(const std::string& path, StageMap& map, std::string& error) {
+    StageTextRead read;
+    if (!readStageFile(path, read, error)) return false;
     map = read.map;
     return true;
 }
 
-bool useStageFiles(const std::vector<std::string>& choices, std::string& error) {
+namespace {
+
+// What a run's stage N is chosen by so far, for the messages.
+using ChosenBy = std::array<std::string, kStageCount>;
+
+// The N of `choice` (`N=VALUE` given to `option`), 0-based, or -1 with the
+// reason in `error`.
+int chosenIndex(const std::string& choice, const std::string& option, const char* value,
+                ChosenBy& chosenBy, std::string& error) {
+    const bool wellFormed = choice.size() > 2 && choice[0] >= '1' &&
+                            choice[0] < static_cast<char>('1' + kStageCount) && choice[1] == '=';
+    if (!wellFormed) {
+        error = option + " takes N=" + value + " with N 1, 2 or 3, not '" + choice + "'";
+        return -1;
+    }
+    const int index = choice[0] - '1';
+    if (!chosenBy[index].empty()) {
+        error = option + " gives stage " + choice.substr(0, 1) +
+                (chosenBy[index] == option ? " more than once"
+                                           : ", which " + chosenBy[index] + " gives already");
+        return -1;
+    }
+    chosenBy[index] = option;
+    return index;
+}
+
+}  // namespace
+
+bool useStages(const std::vector<std::string>& files, const std::vector<std::string>& links,
+               std::string& error) {
     std::array<StageMap, kStageCount> stages = runStages;
-    std::array<bool, kStageCount> chosen{};
-    for (const std::string& choice : choices) {
-        const bool wellFormed = choice.size() > 2 && choice[0] >= '1' &&
-                                choice[0] < static_cast<char>('1' + kStageCount) &&
-                                choice[1] == '=';
-        if (!wellFormed) {
-            error = "--stage-file takes N=FILE with N 1, 2 or 3, not '" + choice + "'";
+    ChosenBy chosenBy;
+    for (const std::string& choice : files) {
+        const int index = chosenIndex(choice, "--stage-file", "FILE", chosenBy, error);
+        if (index < 0 || !readStageFile(choice.substr(2), stages[index], error)) return false;
+    }
+    for (const std::string& choice : links) {
+        const int index = chosenIndex(choice, "--stage-link", "TEXT", chosenBy, error);
+        if (index < 0) return false;
+        const StageTextRead read = readStageLink(choice.substr(2));
+        if (!read.problem.empty()) {
+            error = describeStageFault("--stage-link " + choice.substr(0, 1), read);
             return false;
         }
-        const int index = choice[0] - '1';
-        if (chosen[index]) {
-            error = "--stage-file gives stage " + choice.substr(0, 1) + " more than once";
-            return false;
-        }
-        chosen[index] = true;
-        if (!readStageFile(choice.substr(2), stages[index], error)) return false;
+        stages[index] = read.map;
     }
     runStages = stages;
     return true;

@@ -7,13 +7,19 @@
 #include <vector>
 
 #include "stage/stage_map.h"
+#include "stage/stage_text.h"
 
 // Reads the stage file at `path`. False with a one-line `error` naming the
 // file (and the line and column where they apply) when it cannot be read,
 // is not a file, is larger than a stage file can be, or is not a stage.
 bool readStageFile(const std::string& path, StageMap& map, std::string& error);
 
-// Each of `choices` is `N=FILE`, N 1 to 3 and each N at most once: stage N
-// of this run becomes the stage in FILE. Either every choice is taken or,
-// with a one-line `error`, none is.
-bool useStageFiles(const std::vector<std::string>& choices, std::string& error);
+// The same, keeping the file's comment lines too.
+bool readStageFile(const std::string& path, StageTextRead& read, std::string& error);
+
+// Each of `files` is `N=FILE` and each of `links` `N=TEXT`, N 1 to 3 and each
+// N at most once in all: stage N of this run becomes the stage in FILE or in
+// the link's TEXT. Either every choice is taken or, with a one-line `error`,
+// none is.
+bool useStages(const std::vector<std::string>& files, const std::vector<std::string>& links,
+               std::string& error);

@@ -8,19 +8,6 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// A printable character as itself in quotes, anything else as its byte, so
-// that the message stays one readable line whatever the file holds.
-std::string describeCharacter(char character) {
-    const auto byte = static_cast<unsigned char>(character);
-    char text[16];
-    if (byte >= 0x21 && byte <= 0x7e) {
-        std::snprintf(text, sizeof text, "'%c'", character);
-    } else {
-        std::snprintf(text, sizeof text, "byte 0x%02x", byte);
-    }
-    return text;
-}
-
 std::string counted(long count, const char* one, const char* many) {
     return std::to_string(count) + (count == 1 ? one : many);
 }
@@ -39,6 +26,17 @@ void noteRowFault(const RowFault& fault, std::string_view letters, long lineNumb
 
 }  // namespace
 
+std::string describeCharacter(char character) {
+    const auto byte = static_cast<unsigned char>(character);
+    char text[16];
+    if (byte >= 0x21 && byte <= 0x7e) {
+        std::snprintf(text, sizeof text, "'%c'", character);
+    } else {
+        std::snprintf(text, sizeof text, "byte 0x%02x", byte);
+    }
+    return text;
+}
+
 StageTextRead readStageText(std::string_view text) {
     StageTextRead read;
     if (text.size() > kMaxStageTextBytes) {
@@ -56,7 +54,11 @@ StageTextRead readStageText(std::string_view text) {
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         ++lineNumber;
         if (line.ends_with('\r')) line.remove_suffix(1);
-        if (line.empty() || line.front() == ';') continue;
+        if (line.empty()) continue;
+        if (line.front() == ';') {
+            read.comments.emplace_back(line.substr(1));
+            continue;
+        }
 
         // Rows past the 15th are only counted: the count is the message.
         if (rows < kStageRows) {

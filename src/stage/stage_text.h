@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "stage/stage_map.h"
 
@@ -18,6 +19,9 @@ inline constexpr std::size_t kMaxStageTextBytes = 64 * 1024;
 
 struct StageTextRead {
     StageMap map{};
+    // The comment lines in order, each without its ';' and line end: a stage
+    // link carries them along.
+    std::vector<std::string> comments;
     // Empty when the text is a stage; else what is wrong, at `line` and
     // `column` (1-based, 0 where it applies to no line or no column).
     std::string problem;
@@ -30,6 +34,10 @@ StageTextRead readStageText(std::string_view text);
 // The stage written as text, one row per line, so that readStageText gives
 // it back; a code without a letter (a transient one) is written as '?'.
 std::string stageText(const StageMap& map);
+
+// A printable character as itself in quotes ('q'), anything else as its
+// byte (byte 0x0d), so that a message stays one readable line.
+std::string describeCharacter(char character);
 
 // One line naming the file and the place: "stage.txt:7:33: 'q' is not a
 // tile", "stage.txt:3: 139 tiles, a row has 140", "stage.txt: 14 rows, a

@@ -1,10 +1,12 @@
 """What the desktop does to a running game: no display at all, a second copy
-started while one runs, the window losing and regaining the keyboard, and a
-close request while it is in the background.
+started while one runs, the window losing and regaining the keyboard, a close
+request while it is in the background, and signals, after which the game
+leaves a line saying why it ended.
 Usage: desktop_events.py [CASE...] (all cases by default)."""
 
 import ctypes
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -146,6 +148,26 @@ def focus(case, x, start):
         other.wait()
 
 
-CASES = {"no-display": no_display, "second-instance": second_instance, "focus": focus}
+def last_words(case, x, start):
+    """Ended by anything but Escape, the game says why in one line on stderr:
+    a quit request (SIGTERM) ends it with status 0, a fatal signal as that
+    signal would."""
+    for signal_number, status, words in ((signal.SIGTERM, 0, "asked to quit"),
+                                         (signal.SIGSEGV, -signal.SIGSEGV, "stopped by signal 11")):
+        game = start(case.play_folder())
+        game.wait_for_window()
+        game.process.send_signal(signal_number)
+        try:
+            ended = game.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            harness.fail(f"still running 10 s after {signal_number.name}")
+        lines = [line for line in game.stderr().splitlines() if line.startswith("pyoko: ")]
+        print(f"{signal_number.name}: status {ended}, stderr {lines}")
+        check(ended == status, f"{signal_number.name}: exit status {status}")
+        check(len(lines) == 1 and words in lines[0], f"{signal_number.name}: one line saying why")
+
+
+CASES = {"no-display": no_display, "second-instance": second_instance, "focus": focus,
+         "last-words": last_words}
 for name in sys.argv[1:] or CASES:
     harness.run(f"desktop-{name}", CASES[name])

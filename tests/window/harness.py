@@ -98,17 +98,8 @@ class XServer:
             self.start_window_manager()
 
     def start_window_manager(self):
-        """openbox with its stock settings; up once it names its check window on the root."""
-        self.wm_home = tempfile.mkdtemp(prefix="pyoko-openbox-")
-        self.window_manager = subprocess.Popen(
-            ["openbox", "--sm-disable"],
-            env=self.env(HOME=self.wm_home, XDG_CONFIG_HOME=self.wm_home,
-                         XDG_CACHE_HOME=self.wm_home),
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if not wait_until(lambda: "window id" in self.run(
-                "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check_rc=False), 10):
-            self.stop()
-            fail("openbox did not start")
+        import desktops  # which builds on this module
+        desktops.start_window_manager(self, "openbox")
 
     def env(self, **extra):
         env = dict(os.environ)
@@ -318,11 +309,12 @@ class Case:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
-def run(name, body, screen=SCREEN, window_manager=False):
-    """Runs body(case, x, start) with a fresh X server; start(folder, **options)
-    starts a Game there. Whatever happens, every game is killed afterwards."""
+def run(name, body, screen=SCREEN, window_manager=False, server=None):
+    """Runs body(case, x, start) with a fresh X server (an Xvfb, or what
+    server() makes); start(folder, **options) starts a Game there. Whatever
+    happens, every game is killed afterwards."""
     case = Case(name)
-    x = XServer(screen, window_manager)
+    x = server() if server else XServer(screen, window_manager)
     games = []
 
     def start(folder, **options):

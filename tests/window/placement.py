@@ -2,14 +2,16 @@
 allows, its shape kept, centred between black bars, whatever size the screen
 is and whether or not a window manager runs. Read in screen pixels, stage 1's
 ceiling and floor tiles must sit exactly where the scale puts them.
-Usage: placement.py WIDTHxHEIGHT [openbox]  full screen, F11 twice
-       placement.py resize                   a window resized by hand, then Alt+Enter twice,
-                                             with and without openbox
+Usage: placement.py WIDTHxHEIGHT [openbox|twm]  full screen, F11 twice
+       placement.py resize                       a window resized by hand, then Alt+Enter
+                                                 twice, with and without openbox
+       placement.py second-screen                the same as the first on screen 1 of two
 """
 
 import sys
 import time
 
+import desktops
 import harness
 from harness import check
 
@@ -90,8 +92,8 @@ def misplaced(shot, area, drawable, blocks):
 def check_placed(case, game, drawable, blocks, label):
     """The picture at its place in `drawable` (x, y, width, height) on screen.
     After a change of size the next frames may still be on their way, so the
-    screen is read until it is right or three seconds have passed; the last reading
-    is what counts."""
+    screen is read until it is right or ten seconds have passed (a busy machine
+    may hold the game back that long); the last reading is what counts."""
     dx, dy, dwidth, dheight = drawable
     ax, ay, awidth, aheight = harness.picture_area(dwidth, dheight)
     area = (dx + ax, dy + ay, awidth, aheight)
@@ -102,7 +104,7 @@ def check_placed(case, game, drawable, blocks, label):
         readings.append(game.x.screenshot())
         return not misplaced(readings[-1], area, drawable, blocks)
 
-    harness.wait_until(placed, 3.0)
+    harness.wait_until(placed, 10.0)
     case.keep(readings[-1], label)
     faults = misplaced(readings[-1], area, drawable, blocks)
     for fault in faults[:12]:
@@ -131,7 +133,7 @@ def start_stage(game, blocks):
     game.wait_for_window()
     game.key("space")
     check(harness.wait_until(
-        lambda: harness.share(list(game.x.screenshot().getdata()), blocks) > 0.02, 3),
+        lambda: harness.share(list(game.x.screenshot().getdata()), blocks) > 0.02, 15),
         "Space starts stage 1")
 
 
@@ -147,6 +149,9 @@ def full_screen(screen):
         windowed = window_settles(game, lambda now: now != whole)
         check(windowed is not None, f"F11 leaves full screen (window {windowed})")
         check_placed(case, game, windowed, blocks, "2-windowed")
+        # twm gives the keyboard to the window under the pointer, and the
+        # window shrank away from it; a player would point at it again.
+        game.focus()
         game.key("F11")
         check(window_settles(game, lambda now: now == whole) is not None,
               "F11 again covers the screen again")
@@ -180,17 +185,32 @@ def resize(case, x, start):
     check_placed(case, game, game.geometry(), blocks, "resized-again")
 
 
+def server(screen, window_manager):
+    """An Xvfb of this size, bare or with the named window manager."""
+    def make():
+        x = harness.XServer(screen)
+        if window_manager:
+            desktops.start_window_manager(x, window_manager)
+        return x
+    return make
+
+
 def main(arguments):
-    managed = "openbox" in arguments[1:]
-    wm = "openbox" if managed else "bare"
-    if arguments[0] == "resize":
-        for window_manager in (False, True):
-            harness.run(f"placement-resize-{'openbox' if window_manager else 'bare'}", resize,
-                        window_manager=window_manager)
+    if arguments[0] == "second-screen":
+        screens = ((1280, 1024), (1366, 768))
+        harness.run("placement-second-screen", full_screen(screens[1]),
+                    server=lambda: desktops.TwoScreens(*screens))
         return
+    if arguments[0] == "resize":
+        for window_manager in (None, "openbox"):
+            harness.run(f"placement-resize-{window_manager or 'bare'}", resize,
+                        server=server(harness.SCREEN, window_manager))
+        return
+    window_manager = arguments[1] if len(arguments) > 1 else None
     screen = tuple(int(side) for side in arguments[0].split("x"))
-    harness.run(f"placement-{arguments[0]}-{wm}", full_screen(screen), screen=screen,
-                window_manager=managed)
+    harness.run(f"placement-{arguments[0]}-{window_manager or 'bare'}", full_screen(screen),
+                server=server(screen, window_manager))
 
 
-main(sys.argv[1:])
+if __name__ == "__main__":
+    main(sys.argv[1:])

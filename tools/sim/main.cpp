@@ -15,15 +15,22 @@
 #include "sim/run_script.h"
 #include "sim/trace.h"
 #include "stage/stage_file.h"
+#include "stage/stage_link.h"
 #include "title/best_times_csv.h"
 
 namespace {
+
+// Beyond this many characters, with the page's address before them, a link
+// may be cut by a chat program.
+constexpr std::size_t kLinkTextChatLength = 1900;
 
 struct Options {
     std::int64_t clockStart = headless::kDefaultClockStart;
     std::string tracePath;
     std::string scriptPath;
     std::vector<std::string> stageFiles;
+    std::vector<std::string> stageLinks;
+    std::string linkFile;
     bool draws = false;
     long drawsDumpPass = 0;  // 0: none
 };
@@ -49,9 +56,47 @@ void defineOptions(CLI::App& app, Options& options) {
                    "Play the stage in FILE as stage N (1, 2 or 3); up to three times")
         ->type_name("N=FILE")
         ->allow_extra_args(false);
+    app.add_option("--stage-link", options.stageLinks,
+                   "Play the stage of a shared link (or the TEXT after its #stage=) as stage N; "
+                   "up to three times")
+        ->type_name("N=TEXT")
+        ->allow_extra_args(false);
+    app.add_option("--link", options.linkFile,
+                   "Print the text of a link to the stage in FILE (see --stage-link) and run "
+                   "nothing: alone, without SCRIPT")
+        ->type_name("FILE");
     app.add_option("SCRIPT", options.scriptPath,
-                   "Lines of `COUNT KEYS`: KEYS (L, R, J, B, E or -) held for COUNT passes")
-        ->required();
+                   "Lines of `COUNT KEYS`: KEYS (L, R, J, B, E or -) held for COUNT passes");
+}
+
+// Sharing a stage runs no game, so nothing of a run goes with --link; a run
+// needs its script.
+std::string misplacedOption(const CLI::App& app) {
+    if (app.count("--link") == 0) {
+        return app.count("SCRIPT") == 0 ? "SCRIPT is required (or --link FILE)" : "";
+    }
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->count() != 0 && option->get_name() != "--link") {
+            return "--link goes alone, without " + option->get_name();
+        }
+    }
+    return "";
+}
+
+// The text of a link to the stage file at `path`, on stdout.
+int printLink(const CLI::App& app, const std::string& path) {
+    StageTextRead read;
+    std::string error;
+    if (!readStageFile(path, read, error)) return cli::refuse(app, error);
+    const std::string text = stageLinkText(read.map, read.comments);
+    std::printf("%s\n", text.c_str());
+    if (text.size() > kLinkTextChatLength) {
+        std::fprintf(stderr,
+                     "pyoko-sim: note: %zu characters; chat programs may cut a link longer than "
+                     "about 2000 (shorter comment lines make it shorter)\n",
+                     text.size());
+    }
+    return 0;
 }
 
 }  // namespace
@@ -61,9 +106,13 @@ int main(int argc, char** argv) {
     Options options;
     defineOptions(app, options);
     if (const int status = cli::parse(app, argc, argv); status >= 0) return status;
+    if (const std::string misplaced = misplacedOption(app); !misplaced.empty()) {
+        return cli::refuse(app, misplaced);
+    }
+    if (app.count("--link") != 0) return printLink(app, options.linkFile);
 
     std::string error;
-    if (!useStageFiles(options.stageFiles, error)) return cli::refuse(app, error);
+    if (!useStages(options.stageFiles, options.stageLinks, error)) return cli::refuse(app, error);
     const sim::ScriptParse script = sim::readScriptFile(options.scriptPath);
     if (!script.error.empty()) return cli::refuse(app, options.scriptPath + ": " + script.error);
 

@@ -16,6 +16,7 @@
 #include "solve/solver.h"
 #include "stage/layouts.h"
 #include "stage/stage_file.h"
+#include "stage/stage_link.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ constexpr int kReplayMismatch = 3;
 struct Options {
     solve::SolveOptions solve;
     std::string stageFile;
+    std::string stageLink;
     std::string outPath;
     bool progress = false;
 };
@@ -41,7 +43,14 @@ void defineOptions(CLI::App& app, Options& options) {
         app.add_option("--stage-file", options.stageFile,
                        "Solve the stage in FILE, played as stage 1 (instead of --stage)")
             ->type_name("FILE");
+    CLI::Option* stageLink =
+        app.add_option("--stage-link", options.stageLink,
+                       "Solve the stage of a shared link (or the TEXT after its #stage=), "
+                       "played as stage 1 (instead of --stage)")
+            ->type_name("TEXT");
     stage->excludes(stageFile);
+    stage->excludes(stageLink);
+    stageFile->excludes(stageLink);
     app.add_option("--out", options.outPath,
                    "Write the clear to SCRIPT, a pyoko-sim script from program start")
         ->type_name("SCRIPT");
@@ -214,8 +223,9 @@ int main(int argc, char** argv) {
     Options options;
     defineOptions(app, options);
     if (const int status = cli::parse(app, argc, argv); status >= 0) return status;
-    if (app.count("--stage") == 0 && app.count("--stage-file") == 0) {
-        return cli::refuse(app, "no --stage or --stage-file given");
+    if (app.count("--stage") == 0 && app.count("--stage-file") == 0 &&
+        app.count("--stage-link") == 0) {
+        return cli::refuse(app, "no --stage, --stage-file or --stage-link given");
     }
     const std::int64_t latestStart = solve::latestClockStart(options.solve.maxFrames);
     if (options.solve.clockStart > latestStart) {
@@ -225,8 +235,15 @@ int main(int argc, char** argv) {
                                     ": the clock must not wrap at 2147483647 during the search");
     }
     std::string error;
-    if (!options.stageFile.empty()) {
+    if (app.count("--stage-file") != 0) {
         if (!readStageFile(options.stageFile, runStages[0], error)) return cli::refuse(app, error);
+        options.solve.stage = 1;
+    }
+    if (app.count("--stage-link") != 0) {
+        const StageTextRead read = readStageLink(options.stageLink);
+        if (!read.problem.empty())
+            return cli::refuse(app, describeStageFault("--stage-link", read));
+        runStages[0] = read.map;
         options.solve.stage = 1;
     }
     OutFile out;

@@ -25,22 +25,49 @@ extern Screen screen;
 // window is full screen; windowed it would be this size.
 void placeNewWindow(int windowedWidth, int windowedHeight);
 void toggleFullscreen();
-// After the window's drawable may have changed size.
+// After the window's drawable may have changed size, or the window moved.
 void followWindowSize();
+// After the screen itself changed size.
+void followScreenSize();
+// Called every loop pass: checks, once the window has held still for a
+// moment, that it ended up where it was placed, and corrects it if not.
+void keepWindowPlaced();
+bool placementCheckPending();
 
-// unmanaged_window.cpp: the window's real place on an X server that no
-// window manager runs on; false anywhere else, where the window manager or
-// compositor places the window and SDL hears of it.
-bool unmanagedWindowArea(SDL_Window* window, SDL_Rect& area);
-void placeUnmanagedWindow(SDL_Window* window, const SDL_Rect& area);
+// x11_window.cpp: the window's real place, read from the X server; false
+// anywhere else (Wayland, a build without X), where the compositor places
+// the window and SDL hears of it.
+enum class Management {
+    none,           // no window manager: the game places the window itself
+    placementOnly,  // one that frames windows but ignores full-screen requests
+    fullScreen,     // one that makes windows full screen when asked
+};
+struct WindowPlace {
+    Management management = Management::none;
+    SDL_Rect inside{};         // the window's drawable area on the screen
+    SDL_Point insideOffset{};  // from its frame's top-left corner to the inside's
+    SDL_Rect monitor{};        // the monitor showing most of it, as it is now
+};
+bool x11WindowPlace(SDL_Window* window, WindowPlace& place);
+// Asks for the window's inside to be at `inside`, frame or not.
+void placeX11Window(SDL_Window* window, const WindowPlace& place, const SDL_Rect& inside);
+// Asks the window manager to make the window full screen once more.
+void requestFullScreenAgain(SDL_Window* window);
+// Screen size changes arrive as events that isScreenSizeEvent() tells apart.
+void watchScreenSize(SDL_Window* window);
+bool isScreenSizeEvent(const SDL_Event& event);
 
 // events.cpp: true once a quit has been asked for (SIGTERM, the window
 // closed), looking at the pending events without taking them. Waits end
 // early on it, so a quit during a pause is not kept waiting.
 bool quitArrived();
+// Lets through the events the game looks at; called once the window is up.
+void watchEvents();
 
 // present.cpp: picks vsync or a timed sleep for the window's current display.
 void choosePacing();
+// Shows the last picture again, as it is now laid out, outside the frame pace.
+void showPictureAgain();
 
 // input.cpp: a key or pad button pressed since the last processMessages()
 // reads as held for the rest of that loop pass, however short the press.
@@ -87,6 +114,11 @@ void freeTextCache();
 void openAudio();
 void pauseSound(bool paused);
 void closeAudio();
+
+// last_words.cpp: a line on stderr for every end the player did not ask for
+// with Escape: fatal signals from initialise() on, and sayWhyEnding().
+void prepareLastWords();
+void sayWhyEnding(const char* reason);
 
 // instance_lock.cpp
 bool acquireInstanceLock();

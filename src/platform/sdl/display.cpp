@@ -49,6 +49,25 @@ void chooseVideoDrivers() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.empty() ? "none" : drivers.c_str());
 }
 
+// SDL 2.26 lists the monitors of every X screen, those of screen 0 first, and
+// opens its window on the first, so a game started on another screen
+// (DISPLAY=:0.1) would show on screen 0. Without XRandR SDL knows only the
+// screen DISPLAY names; the monitors on it are read from the X server when the
+// window is placed (x11_window.cpp).
+void keepToNamedXScreen() {
+    const char* name = SDL_getenv("DISPLAY");
+    if (name == nullptr) return;
+    std::string_view display = name;
+    std::string_view::size_type colon = display.rfind(':');
+    if (colon == std::string_view::npos) return;
+    std::string_view::size_type dot = display.find('.', colon);
+    if (dot == std::string_view::npos) return;
+    std::string_view screenNumber = display.substr(dot + 1);
+    if (screenNumber.find_first_not_of('0') != std::string_view::npos) {
+        SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+    }
+}
+
 bool fail(const char* reason) {
     std::fprintf(stderr, "pyoko: %s: %s\n", reason, SDL_GetError());
     return false;
@@ -107,6 +126,7 @@ int initialise() {
         std::fprintf(stderr, "pyoko: another instance is already running\n");
         return -1;
     }
+    sdl::prepareLastWords();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, "Pyoko");
     // SDL drops pad input while none of its windows has the keyboard focus,
@@ -115,6 +135,7 @@ int initialise() {
     // it knows it is in the background.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     sdl::chooseVideoDrivers();
+    sdl::keepToNamedXScreen();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         sdl::fail("no display available");
         sdl::releaseInstanceLock();
@@ -125,6 +146,7 @@ int initialise() {
         return -1;
     }
     sdl::blankScreen();
+    sdl::watchEvents();
     sdl::choosePacing();
     // A missing controller or sound device is no reason not to play.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);

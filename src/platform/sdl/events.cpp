@@ -13,6 +13,7 @@ namespace {
 struct Activity {
     bool focusLost = false;
     bool minimised = false;
+    bool waiting = false;  // holding still in the background
 };
 Activity activity;
 
@@ -24,7 +25,13 @@ bool isFullscreenKey(const SDL_KeyboardEvent& key) {
     return enter && (key.keysym.mod & KMOD_ALT) != 0;
 }
 
-void requestQuit() {
+// SDL turns SIGINT and SIGTERM into the same quit request as the end of the
+// desktop session.
+constexpr const char* kAskedToQuit = "asked to quit (SIGINT, SIGTERM or the session ending)";
+constexpr const char* kWindowClosed = "the window was closed";
+
+void requestQuit(const char* reason) {
+    sayWhyEnding(reason);
     screen.quitRequested = true;
     SDL_HideWindow(screen.window);
 }
@@ -45,13 +52,18 @@ void handleWindowEvent(const SDL_WindowEvent& event) {
             activity.minimised = false;
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MOVED:
             followWindowSize();
+            if (activity.waiting) showPictureAgain();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            if (activity.waiting) showPictureAgain();
             break;
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             choosePacing();
             break;
         case SDL_WINDOWEVENT_CLOSE:
-            requestQuit();
+            requestQuit(kWindowClosed);
             break;
     }
 }
@@ -59,7 +71,7 @@ void handleWindowEvent(const SDL_WindowEvent& event) {
 void handleEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
-            requestQuit();
+            requestQuit(kAskedToQuit);
             break;
         case SDL_WINDOWEVENT:
             if (event.window.windowID == SDL_GetWindowID(screen.window)) {
@@ -84,22 +96,66 @@ void handleEvent(const SDL_Event& event) {
     }
 }
 
+// The X server's own events reach the game only to tell it the screen
+// changed size; the rest are dropped before they queue up.
+bool screenSizeChanged = false;
+
+int filterEvent(void*, SDL_Event* event) {
+    if (event->type != SDL_SYSWMEVENT) return 1;
+    if (isScreenSizeEvent(*event)) screenSizeChanged = true;
+    return 0;
+}
+
 bool inactive() { return !screen.quitRequested && (activity.focusLost || activity.minimised); }
 
+// What the desktop did since the last look: the screen resized, the window
+// not yet where it was placed.
+void followDesktop() {
+    if (screenSizeChanged) {
+        screenSizeChanged = false;
+        followScreenSize();
+    }
+    keepWindowPlaced();
+}
+
+// While in the background the game draws nothing new, but the window may
+// still be resized and placed: the last picture is shown again at its new
+// place, and a placement still to be checked is waited for, not forgotten.
+void waitInBackground() {
+    constexpr int kCheckPollMs = 50;
+    activity.waiting = true;
+    showPictureAgain();  // the window may have changed since the last frame
+    while (inactive()) {
+        SDL_Event event;
+        bool got = placementCheckPending() ? SDL_WaitEventTimeout(&event, kCheckPollMs) != 0
+                                           : SDL_WaitEvent(&event) != 0;
+        if (got) {
+            handleEvent(event);
+        } else if (!placementCheckPending()) {
+            break;  // SDL cannot wait for events: better to run on than hang
+        }
+        followDesktop();
+    }
+    activity.waiting = false;
+}
+
 }  // namespace
+
+void watchEvents() { SDL_SetEventFilter(filterEvent, nullptr); }
 
 bool quitArrived() {
     if (screen.quitRequested) return true;
     constexpr int kPeekLimit = 64;
     SDL_Event events[kPeekLimit];
-    bool quit = SDL_PeepEvents(events, kPeekLimit, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
+    bool asked = SDL_PeepEvents(events, kPeekLimit, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
+    bool closed = false;
     int count = SDL_PeepEvents(events, kPeekLimit, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
     for (int index = 0; index < count; ++index) {
-        quit = quit || (events[index].window.event == SDL_WINDOWEVENT_CLOSE &&
-                        events[index].window.windowID == SDL_GetWindowID(screen.window));
+        closed = closed || (events[index].window.event == SDL_WINDOWEVENT_CLOSE &&
+                            events[index].window.windowID == SDL_GetWindowID(screen.window));
     }
-    if (quit) requestQuit();
-    return quit;
+    if (asked || closed) requestQuit(closed ? kWindowClosed : kAskedToQuit);
+    return asked || closed;
 }
 
 }  // namespace sdl
@@ -110,10 +166,11 @@ int processMessages() {
     SDL_Event event;
     sdl::forgetTaps();
     while (!screen.quitRequested && SDL_PollEvent(&event)) sdl::handleEvent(event);
+    sdl::followDesktop();
     if (sdl::inactive()) {
         // The game holds still in the background, sound included.
         sdl::pauseSound(true);
-        while (sdl::inactive() && SDL_WaitEvent(&event)) sdl::handleEvent(event);
+        sdl::waitInBackground();
         sdl::pauseSound(false);
     }
     if (screen.quitRequested) return -1;

@@ -108,18 +108,33 @@ void choosePacing() {
     pacing.checkFrames = 0;
 }
 
+namespace {
+
+// The back buffer is only read here, so presenting again without drawing
+// shows the same picture.
+void drawPicture() {
+    SDL_SetRenderTarget(screen.renderer, nullptr);
+    SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(screen.renderer);
+    SDL_RenderCopy(screen.renderer, screen.backBuffer, nullptr, &screen.pictureArea);
+}
+
+}  // namespace
+
+void showPictureAgain() {
+    if (screen.renderer == nullptr) return;
+    drawPicture();
+    SDL_RenderPresent(screen.renderer);
+    SDL_SetRenderTarget(screen.renderer, screen.backBuffer);
+}
+
 }  // namespace sdl
 
 int present() {
     using sdl::screen;
     sdl::countPresent();
     if (screen.renderer == nullptr || screen.quitRequested) return 1;
-    // The back buffer is only read here, so presenting again without drawing
-    // shows the same picture.
-    SDL_SetRenderTarget(screen.renderer, nullptr);
-    SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(screen.renderer);
-    SDL_RenderCopy(screen.renderer, screen.backBuffer, nullptr, &screen.pictureArea);
+    sdl::drawPicture();
     if (sdl::kPacedByBrowser) {
         // one pass per animation frame the page grants (web_main.cpp)
     } else if (sdl::pacing.vsync) {
