@@ -19,10 +19,21 @@ namespace {
 
 // Keeps every input to a bounded run however long it is.
 constexpr long kMostPasses = 20000;
-constexpr int kAllKeys =
-    headless::HeldLeft | headless::HeldRight | headless::HeldSpace | headless::HeldBackspace;
+// The keys of the low nibble's bits, lowest first; all four at once is Escape.
+constexpr int kNibbleKeys[4] = {headless::HeldLeft, headless::HeldRight, headless::HeldSpace,
+                                headless::HeldBackspace};
+constexpr int kEscapeNibble = 0xf;
 constexpr int kPassesByNibble[16] = {1, 2, 3, 4, 5, 6, 8, 10, 12, 16, 20, 24, 32, 64, 128, 256};
 constexpr std::int64_t kClockWrap = std::int64_t{1} << 31;
+
+int keysOfNibble(int nibble) {
+    if (nibble == kEscapeNibble) return headless::HeldEscape;
+    int keys = 0;
+    for (int bit = 0; bit < 4; ++bit) {
+        if (nibble & (1 << bit)) keys |= kNibbleKeys[bit];
+    }
+    return keys;
+}
 
 [[noreturn]] void fail(long pass, const std::string& broken) {
     std::fprintf(stderr, "fuzz_frame_loop: pass %ld: %s\n", pass, broken.c_str());
@@ -42,8 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     long pass = 0;
     for (std::size_t index = 1; index < size && pass < kMostPasses; ++index) {
-        const int nibble = data[index] & 0xf;
-        const int keys = nibble == kAllKeys ? headless::HeldEscape : nibble;
+        const int keys = keysOfNibble(data[index] & 0xf);
         headless::setHeldKeys(keys);
         for (int repeat = 0; repeat < kPassesByNibble[data[index] >> 4] && pass < kMostPasses;
              ++repeat) {

@@ -8,13 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/headless/headless.h"
+#include "platform/platform.h"
 #include "script/script.h"
 
 namespace {
 
-constexpr int kAllKeys = headless::HeldLeft | headless::HeldRight | headless::HeldSpace |
-                         headless::HeldBackspace | headless::HeldEscape;
+constexpr int kAllKeys = platform::kAllActions;
 
 [[noreturn]] void fail(const char* broken) {
     std::fprintf(stderr, "fuzz_sim_script: %s\n", broken);

@@ -15,6 +15,11 @@ install(FILES packaging/pyoko.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hic
 install(FILES packaging/pyoko.png DESTINATION ${CMAKE_INSTALL_DATADIR}/pixmaps)
 install(FILES packaging/${PYOKO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+# The example stages the README and pyoko(6) start a player's own stage
+# from, beside the game's data.
+file(GLOB PYOKO_EXAMPLE_STAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/stages/*.txt)
+install(FILES ${PYOKO_EXAMPLE_STAGES} DESTINATION ${CMAKE_INSTALL_DATADIR}/pyoko/stages)
+
 # The manual pages, written in scdoc and compressed as Debian wants them
 # (-n: no timestamp, so that rebuilds are identical). All three are in
 # section 6 because all three are installed with the game in games/. The

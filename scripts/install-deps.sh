@@ -14,8 +14,10 @@ packages=(
 if [[ "${1:-}" == "--package" || "${1:-}" == "--tests" ]]; then
   packages+=(dpkg-dev scdoc)
 fi
+# libclang-rt-dev: the runtime (libFuzzer, the sanitizers) that matches
+# whichever version Debian's unversioned clang is.
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libgtest-dev xvfb xdotool imagemagick x11-utils python3-pil clang libclang-rt-14-dev
+  packages+=(libgtest-dev xvfb xdotool imagemagick x11-utils python3-pil clang libclang-rt-dev
     openbox clang-format clang-tidy)
   # Desktops that change under the game: a real Xorg on the dummy driver that
   # xrandr resizes, old and new window managers, a Wayland compositor (sway on

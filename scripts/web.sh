@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Builds the game as a static web page in build-web/ (index.html, pyoko.js,
-# pyoko.wasm, pyoko.data): the same game code and SDL backend, compiled with
-# Debian's emscripten against SDL2, SDL2_image, SDL2_mixer, SDL2_ttf and
-# FreeType built from Debian's source packages. Those are built once into
-# build-web/deps/prefix and reused.
+# Builds the game as a static web page in build-web/page/ (index.html,
+# pyoko.js, pyoko.wasm, pyoko.data, the face's licence and versions.txt): the
+# same game code and SDL backend, compiled with Debian's emscripten against
+# SDL2, SDL2_image, SDL2_mixer, SDL2_ttf and FreeType built from Debian's
+# source packages into build-web/deps/prefix.
 #
 #   bash scripts/web.sh           installs what is missing and builds the page
 #   bash scripts/web.sh --serve   the same, then serves it on http://localhost:8000/
 #   bash scripts/web.sh --test    the same, then plays it in headless Chromium
+#
+# Each run asks Debian for the current source packages, and a library is
+# built again only when something that went into it changed: its source
+# package, the compiler, its options, our files it reads (web/NAME) or a
+# library it is built on. versions.txt beside the page names the compiler and
+# the source packages used.
 #
 # The machine's own apt configuration is left as it is: the source packages
 # come through a private source list and private state and cache folders.
@@ -17,14 +23,20 @@ root=$PWD
 out=$root/build-web
 deps=$out/deps
 prefix=$deps/prefix
-jobs=2
+jobs=$(nproc)
 port=${PYOKO_WEB_PORT:-8000}
+# Debian's source packages, in the order they are built.
+sources=(libsdl2 freetype libsdl2-ttf libsdl2-image libsdl2-mixer)
+keyring=/usr/share/keyrings/debian-archive-keyring.gpg
 
 log() { echo "web: $*" >&2; }
+# set -e ends the script quietly; this says where.
+on_exit() { if (($1 != 0)); then log "failed ($1: $2)"; fi; }
+trap 'on_exit $? "$BASH_COMMAND"' EXIT
 
 install_packages() {
   local packages=(emscripten node-acorn python3-fonttools fonts-ipafont-gothic dpkg-dev cmake make python3)
-  [[ "${1:-}" == "--test" ]] && packages+=(chromium python3-websocket python3-pil python3-numpy)
+  [[ "${1:-}" == "--test" ]] && packages+=(chromium chromium-driver python3-selenium python3-pil python3-numpy)
   local missing=()
   for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
@@ -40,62 +52,30 @@ install_packages() {
     -o DPkg::Lock::Timeout=600 "${missing[@]}"
 }
 
-# Debian freezes emscripten's cache in its system configuration; the build
-# gets its own configuration with a writable copy of that cache.
+# Debian freezes emscripten's cache of prebuilt system libraries; the build
+# works on a writable copy, made again when the compiler changes.
 setup_emscripten() {
-  local config=$out/emscripten/config cache=$out/emscripten/cache
-  mkdir -p "$out/emscripten"
-  if [[ ! -d $cache ]]; then
+  # emcc's own version and that of the clang it runs: the first two lines.
+  toolchain=$(EMCC_SKIP_SANITY_CHECK=1 emcc -v 2>&1)
+  toolchain=$(head -n 2 <<<"$toolchain")
+  local cache=$out/emscripten/cache
+  if [[ "$(cat "$cache.toolchain" 2>/dev/null)" != "$toolchain" ]]; then
     log "copying emscripten's cache"
-    cp -a /usr/share/emscripten/cache "$cache.partial"
+    rm -rf "$cache" "$cache.partial" "$cache.toolchain"
+    mkdir -p "$out/emscripten"
+    cp -a "$(em-config CACHE)" "$cache.partial"
     mv "$cache.partial" "$cache"
+    echo "$toolchain" >"$cache.toolchain"
   fi
-  sed -e '/^FROZEN_CACHE/d' -e '/^CACHE *=/d' /usr/share/emscripten/.emscripten >"$config"
-  printf "\nFROZEN_CACHE = False\nCACHE = '%s'\n" "$cache" >>"$config"
-  export EM_CONFIG=$config
+  # emscripten reads any setting of its configuration from EM_<NAME> first;
+  # an empty value is false.
   export EM_CACHE=$cache
+  export EM_FROZEN_CACHE=
   # Every compiler run would otherwise check the toolchain again.
   export EMCC_SKIP_SANITY_CHECK=1
   # emscripten's JavaScript tools need Debian's node modules (acorn), which a
   # node that did not come from Debian does not look for by itself.
   export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-}
-
-# One-line deb-src entries made from the machine's own deb entries, in either
-# of apt's two formats.
-source_lines() {
-  python3 - <<'EOF'
-import glob, re
-lines = []
-def add(uri, suite, components, options=""):
-    lines.append(f"deb-src {options}{uri} {suite} {' '.join(components)}")
-for path in sorted(glob.glob("/etc/apt/sources.list.d/*.sources")):
-    for stanza in re.split(r"\n\s*\n", open(path).read()):
-        fields = {}
-        for line in stanza.splitlines():
-            if line.startswith("#") or ":" not in line or line[0].isspace():
-                continue
-            key, value = line.split(":", 1)
-            fields[key.strip().lower()] = value.split()
-        if "deb" not in fields.get("types", []) or fields.get("enabled", ["yes"])[0] == "no":
-            continue
-        options = ""
-        if fields.get("signed-by"):
-            options = f"[signed-by={fields['signed-by'][0]}] "
-        for uri in fields.get("uris", []):
-            for suite in fields.get("suites", []):
-                add(uri, suite, fields.get("components", []), options)
-for path in ["/etc/apt/sources.list"] + sorted(glob.glob("/etc/apt/sources.list.d/*.list")):
-    try:
-        text = open(path).read()
-    except OSError:
-        continue
-    for line in text.splitlines():
-        words = line.split("#", 1)[0].split()
-        if words and words[0] == "deb":
-            lines.append("deb-src " + " ".join(words[1:]))
-print("\n".join(lines))
-EOF
 }
 
 apt_private() {
@@ -105,23 +85,41 @@ apt_private() {
     -o APT::Sandbox::User=root "$@"
 }
 
+# A deb-src entry for each of the machine's Debian archives, as apt itself
+# lists them from the machine's sources in whichever format they are written.
+debian_source_list() {
+  apt-get indextargets --format "deb-src [signed-by=$keyring] \$(REPO_URI) \$(RELEASE) \$(COMPONENT)" \
+    'Created-By: Packages' 'Origin: Debian' | sort -u
+}
+
+# Fetches each source package that Debian now offers in a version other than
+# the one fetched before. A source's marker holds its .dsc file's name (the
+# version) and checksum, which apt checked against the archive's signed index.
 fetch_sources() {
-  local wanted=(libsdl2 libsdl2-image libsdl2-mixer libsdl2-ttf freetype)
   local apt=$deps/apt
   mkdir -p "$deps/src" "$apt/sources.list.d" "$apt/state/lists/partial" "$apt/cache/archives/partial"
-  local need=()
-  for package in "${wanted[@]}"; do
-    [[ -f $deps/src/$package.unpacked ]] || need+=("$package")
-  done
-  [[ ${#need[@]} -eq 0 ]] && return 0
-  source_lines >"$apt/sources.list"
-  log "fetching source packages: ${need[*]}"
-  apt_private update -qq
-  for package in "${need[@]}"; do
-    local folder=$deps/src/$package
-    rm -rf "$folder" && mkdir -p "$folder"
-    (cd "$folder" && apt_private source -qq "$package" >/dev/null)
-    touch "$deps/src/$package.unpacked"
+  debian_source_list >"$apt/sources.list"
+  if [[ ! -s $apt/sources.list ]]; then
+    log "apt lists no Debian archive (run apt-get update first)"
+    exit 1
+  fi
+  if ! apt_private update -qq; then
+    log "could not refresh Debian's source lists: going on with those fetched before"
+  fi
+  local uris
+  uris=$(apt_private source --only-source --print-uris -qq "${sources[@]}")
+  for package in "${sources[@]}"; do
+    local dsc folder=$deps/src/$package
+    dsc=$(awk -v name="$package" 'index($2, name "_") == 1 && $2 ~ /\.dsc$/ { print $2, $4 }' <<<"$uris")
+    if [[ -z $dsc ]]; then
+      log "Debian offers no source package $package"
+      exit 1
+    fi
+    [[ "$(cat "$folder.fetched" 2>/dev/null)" == "$dsc" ]] && continue
+    log "fetching ${dsc%% *}"
+    rm -rf "$folder" "$folder.fetched" && mkdir -p "$folder"
+    (cd "$folder" && apt_private source --only-source -qq "$package" >/dev/null)
+    echo "$dsc" >"$folder.fetched"
   done
 }
 
@@ -130,42 +128,51 @@ source_dir() {
   find "$deps/src/$1" -mindepth 1 -maxdepth 1 -type d | head -n 1
 }
 
+# build_dep NAME "BUILT ON" OPTION...
+# Builds a source package into the prefix unless its marker holds the same
+# key: the compiler, the source, the options, our own files it reads (kept in
+# web/NAME) and the keys of the libraries it is built on.
 build_dep() {
-  local name=$1 source
-  shift
-  # Built once; again only when the options change.
-  [[ -f $prefix/.$name.built && "$(cat "$prefix/.$name.built")" == "$*" ]] && return 0
+  local name=$1 built_on=$2 source key started=$SECONDS
+  shift 2
+  key=$(
+    echo "$toolchain"
+    echo "source: $(cat "$deps/src/$name.fetched")"
+    echo "options: $*"
+    if [[ -d $root/web/$name ]]; then (cd "$root" && sha256sum web/"$name"/*); fi
+    for library in $built_on; do cat "$prefix/.$library.built"; done
+  )
+  [[ "$(cat "$prefix/.$name.built" 2>/dev/null)" == "$key" ]] && return 0
   source=$(source_dir "$name")
   log "building $name ($(basename "$source"))"
-  rm -rf "$deps/build/$name"
+  rm -rf "$deps/build/$name" "$prefix/.$name.built"
   nice -n 10 emcmake cmake -S "$source" -B "$deps/build/$name" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
     -DBUILD_SHARED_LIBS=OFF "$@" >"$deps/build-$name.log"
   nice -n 10 cmake --build "$deps/build/$name" -j"$jobs" >>"$deps/build-$name.log"
   cmake --install "$deps/build/$name" >>"$deps/build-$name.log"
-  echo "$*" >"$prefix/.$name.built"
+  echo "$key" >"$prefix/.$name.built"
+  log "built $name in $((SECONDS - started)) s"
 }
 
 build_deps() {
   mkdir -p "$prefix"
-  build_dep libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON
-  build_dep freetype -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+  build_dep libsdl2 "" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON
+  build_dep freetype "" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
     "-DCMAKE_C_FLAGS=-I$root/web/freetype -include $root/web/freetype/pyoko-modules-config.h"
-  build_dep libsdl2-ttf -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
-  build_dep libsdl2-image -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
-    -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_BMP=ON -DSDL2IMAGE_JPG=OFF \
-    -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
-    -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF \
-    -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF \
-    -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
-  # The installed configuration asks for libpng even when stb_image decodes
-  # PNG, as here; no libpng is linked, so that lookup is dropped.
-  sed -i 's/^if(SDL2IMAGE_PNG AND NOT SDL2IMAGE_VENDORED/if(FALSE AND SDL2IMAGE_PNG AND NOT SDL2IMAGE_VENDORED/' \
-    "$prefix/lib/cmake/SDL2_image/SDL2_imageConfig.cmake"
-  build_dep libsdl2-mixer -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
-    -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_VORBIS=OFF \
-    -DSDL2MIXER_WAVE=OFF \
+  build_dep libsdl2-ttf "libsdl2 freetype" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
+  # stb_image decodes PNG, so no third-party library is used at all; marked
+  # vendored, the installed configuration does not look for a libpng.
+  build_dep libsdl2-image libsdl2 -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=ON \
+    -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_BMP=ON \
+    -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF \
+    -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF \
+    -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF \
+    -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
+  build_dep libsdl2-mixer libsdl2 -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF \
+    -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON \
+    -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=OFF \
     -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
     -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_CMD=OFF
 }
@@ -192,14 +199,39 @@ replace_if_changed() {
   if cmp -s "$1" "$2"; then rm "$1"; else mv "$1" "$2"; fi
 }
 
+# The game's build starts afresh for another compiler or other libraries,
+# whose objects would otherwise mix with the old ones.
 build_page() {
+  local key
+  key=$(
+    echo "$toolchain"
+    for package in "${sources[@]}"; do cat "$prefix/.$package.built"; done
+  )
+  if [[ "$(cat "$out/game/pyoko-web.key" 2>/dev/null)" != "$key" ]]; then
+    rm -rf "$out/game"
+    mkdir -p "$out/game"
+    echo "$key" >"$out/game/pyoko-web.key"
+  fi
   log "building the page"
+  local started=$SECONDS
   emcmake cmake -S . -B "$out/game" -DCMAKE_BUILD_TYPE=Release -DPYOKO_BUILD_TESTS=OFF \
-    -DPYOKO_BUILD_BENCH=OFF -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
     -DPYOKO_PAGE_DIR="$out/page" -DPYOKO_WEB_FONT="$out/font/pyoko-gothic.ttf" \
     -DPYOKO_WEB_FONT_LICENSE="$out/font/FONT-LICENSE.txt" >"$out/configure.log"
   nice -n 10 cmake --build "$out/game" -j"$jobs" --target pyoko
-  log "the page is in $out/page ($(du -cb "$out"/page/* | tail -n 1 | cut -f1) bytes)"
+  write_versions
+  log "the page is in $out/page ($(du -cb "$out"/page/* | tail -n 1 | cut -f1) bytes, built in $((SECONDS - started)) s)"
+}
+
+write_versions() {
+  {
+    echo "This page was compiled with:"
+    echo "$toolchain"
+    echo
+    echo "against libraries built from Debian's source packages (each one's .dsc and its checksum):"
+    for package in "${sources[@]}"; do cat "$deps/src/$package.fetched"; done
+  } >"$out/page/versions.new"
+  replace_if_changed "$out/page/versions.new" "$out/page/versions.txt"
 }
 
 main() {

@@ -1,6 +1,6 @@
 // The command lines of the game and its tools, run as programs: --help and
-// --version on each, and the game refusing a bad stage file before it
-// reaches for a display.
+// --version on each, one grammar for every number and every value, and the
+// game refusing a bad stage file before it reaches for a display.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,6 +47,36 @@ ProgramRun runProgram(const std::string& arguments) {
 
 const char* const kPrograms[] = {PYOKO_PATH, PYOKO_SIM_PATH, PYOKO_SOLVE_PATH};
 
+// `text` as one word for the shell, whatever it holds.
+std::string shellWord(const std::string& text) {
+    std::string word = "'";
+    for (const char character : text) {
+        word += character == '\'' ? std::string("'\\''") : std::string(1, character);
+    }
+    return word + "'";
+}
+
+// A refusal: status 2 and the option named on stderr.
+void expectRefused(const std::string& command, const std::string& option) {
+    const ProgramRun run = runProgram(command);
+    EXPECT_EQ(run.exitStatus, 2) << command << "\n" << run.err;
+    EXPECT_NE(run.err.find(option), std::string::npos) << command << "\n" << run.err;
+}
+
+// Command lines that would run, around the value under test; the script
+// shows the title page for one pass.
+class OptionValues : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scriptPath = fs::temp_directory_path() / ("pyoko-cli-script-" + std::to_string(getpid()));
+        std::ofstream(scriptPath) << "1 -\n";
+        script = shellWord(scriptPath.string());
+    }
+    void TearDown() override { fs::remove(scriptPath); }
+    fs::path scriptPath;
+    std::string script;
+};
+
 TEST(CommandLine, EveryProgramHelpsAndTellsItsVersionWithoutADisplay) {
     for (const char* program : kPrograms) {
         const ProgramRun help = runProgram(std::string(program) + " --help");
@@ -55,6 +87,128 @@ TEST(CommandLine, EveryProgramHelpsAndTellsItsVersionWithoutADisplay) {
         const ProgramRun version = runProgram(std::string(program) + " --version");
         EXPECT_EQ(version.exitStatus, 0) << program << version.err;
         EXPECT_EQ(version.out, std::string(PYOKO_VERSION) + "\n") << program;
+    }
+}
+
+// Every number option of every program: the same option has the same range
+// everywhere, and a number is decimal digits only.
+TEST_F(OptionValues, EveryNumberIsPlainDecimalDigitsWithinTheSameRangeEverywhere) {
+    const std::string pyoko = std::string(PYOKO_PATH) + " --demo " + script;
+    const std::string sim = PYOKO_SIM_PATH;
+    const std::string solve = std::string(PYOKO_SOLVE_PATH) + " --stage 1";
+    const std::string soak = PYOKO_SOAK_PATH;
+    const struct {
+        std::string before;  // the program and what it needs before the option
+        std::string option;
+        unsigned long long least;
+        unsigned long long most;
+        bool mostRuns;  // else too long a run, or refused for another reason
+        std::string after;
+    } options[] = {
+        {pyoko, "--clock-start", 0, 2147483647, true, ""},
+        {sim, "--clock-start", 0, 2147483647, true, script},
+        {sim, "--draws-dump", 1, 2147483647, true, script},
+        {std::string(PYOKO_SOLVE_PATH) + " --max-frames 1", "--stage", 1, 3, true, ""},
+        {solve + " --beam 1", "--max-frames", 1, 100000, false, ""},
+        {solve + " --max-frames 1", "--beam", 0, 100000000, true, ""},
+        // The clock must not wrap during the search either.
+        {solve + " --max-frames 1 --beam 1", "--clock-start", 0, 2147483647, false, ""},
+        {solve + " --max-frames 1", "--max-memory", 128, 1048576, true, ""},
+        {solve + " --max-frames 1", "--max-seconds", 2, 1000000, true, ""},
+        {soak, "--passes", 1, 1000000000000, false, ""},
+        {soak + " --passes 1", "--seed", 0, 18446744073709551615ULL, true, ""},
+    };
+    // Signs, blanks, bases, exponents, fractions, another script's digit, and
+    // past any range.
+    const std::string notNumbers[] = {"",
+                                      "+5",
+                                      " 7",
+                                      "7 ",
+                                      "0x10",
+                                      "-0",
+                                      "-1",
+                                      "1e3",
+                                      "1.0",
+                                      "\u0663",
+                                      "99999999999999999999999"};
+    for (const auto& o : options) {
+        const auto command = [&o](const std::string& value) {
+            return o.before + " " + o.option + " " + shellWord(value) + " " + o.after;
+        };
+        std::vector<std::string> refused(std::begin(notNumbers), std::end(notNumbers));
+        refused.push_back(std::to_string(o.most) + "0");
+        if (o.least > 0) refused.push_back(std::to_string(o.least - 1));
+        for (const std::string& value : refused) expectRefused(command(value), o.option);
+        std::vector<std::string> taken = {std::to_string(o.least), "00" + std::to_string(o.least)};
+        if (o.mostRuns) taken.push_back(std::to_string(o.most));
+        for (const std::string& value : taken) {
+            const ProgramRun run = runProgram(command(value));
+            EXPECT_NE(run.exitStatus, 2) << command(value) << "\n" << run.err;
+        }
+    }
+    // A leading zero is no octal: 099 is no octal number, and 010 is ten.
+    const std::string decimal[] = {
+        pyoko + " --clock-start 099",
+        sim + " --clock-start 099 --draws-dump 0099 " + script,
+    };
+    for (const std::string& command : decimal) {
+        const ProgramRun run = runProgram(command);
+        EXPECT_NE(run.exitStatus, 2) << command << "\n" << run.err;
+    }
+    const ProgramRun solved =
+        runProgram(std::string(PYOKO_SOLVE_PATH) + " --stage 03 --max-frames 0010 --beam 010");
+    EXPECT_EQ(solved.exitStatus, 1) << solved.err;
+    EXPECT_NE(solved.out.find("no clear found within 10 frames (beam 10)"), std::string::npos)
+        << solved.out;
+    const ProgramRun soaked = runProgram(soak + " --passes 010 --seed 0010");
+    EXPECT_EQ(soaked.exitStatus, 0) << soaked.err;
+    EXPECT_NE(soaked.out.find("10 passes, seed 10,"), std::string::npos) << soaked.out;
+}
+
+TEST_F(OptionValues, AnEmptyValueIsRefusedForEveryOptionThatTakesOne) {
+    const struct {
+        std::string command;
+        std::string option;
+    } cases[] = {
+        {std::string(PYOKO_PATH) + " --demo ''", "--demo"},
+        {std::string(PYOKO_PATH) + " --record ''", "--record"},
+        {std::string(PYOKO_PATH) + " --record= --force", "--record"},
+        {std::string(PYOKO_PATH) + " --stage-file ''", "--stage-file"},
+        {std::string(PYOKO_PATH) + " --stage-file 1=", "--stage-file"},
+        {std::string(PYOKO_SIM_PATH) + " --trace '' " + script, "--trace"},
+        {std::string(PYOKO_SIM_PATH) + " --stage-file '' " + script, "--stage-file"},
+        {std::string(PYOKO_SIM_PATH) + " ''", "SCRIPT"},
+        {std::string(PYOKO_SIM_PATH) + " --link ''", "--link"},
+        {std::string(PYOKO_PATH) + " --stage-link 2=", "--stage-link"},
+        {std::string(PYOKO_SOLVE_PATH) + " --max-frames 1 --stage-file ''", "--stage-file"},
+        {std::string(PYOKO_SOLVE_PATH) + " --max-frames 1 --stage-link ''", "--stage-link"},
+        {std::string(PYOKO_SOLVE_PATH) + " --stage 1 --max-frames 1 --out ''", "--out"},
+    };
+    for (const auto& c : cases) expectRefused(c.command, c.option);
+}
+
+// A file name is outside text: its control bytes reach the terminal escaped,
+// never raw, whichever message names it.
+TEST_F(OptionValues, ControlBytesOfANameAreNeverEchoed) {
+    const std::string name = "/nonexistent/\x1b[2J\x1b]0;pwned\a\nforged line";
+    const std::string shown = "/nonexistent/\\033[2J\\033]0;pwned\\a\\nforged line";
+    const std::string cases[] = {
+        std::string(PYOKO_PATH) + " --stage-file " + shellWord("1=" + name),
+        std::string(PYOKO_PATH) + " --stage-file " + shellWord("4=" + name),
+        std::string(PYOKO_PATH) + " --demo " + shellWord(name),
+        std::string(PYOKO_PATH) + " --clock-start " + shellWord(name),
+        std::string(PYOKO_SIM_PATH) + " " + shellWord(name),
+        std::string(PYOKO_SIM_PATH) + " --trace " + shellWord(name) + " " + script,
+        std::string(PYOKO_SOLVE_PATH) + " --stage-file " + shellWord(name),
+        std::string(PYOKO_SOLVE_PATH) + " --stage 1 --out " + shellWord(name),
+        std::string(PYOKO_SOLVE_PATH) + " --stage 1 " + shellWord(name),
+    };
+    for (const std::string& command : cases) {
+        const ProgramRun run = runProgram(command);
+        EXPECT_EQ(run.exitStatus, 2) << command;
+        EXPECT_NE(run.err.find(shown), std::string::npos) << command << "\n" << run.err;
+        EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << command << "\n" << run.err;
+        EXPECT_EQ(run.err.find("\nforged"), std::string::npos) << command << "\n" << run.err;
     }
 }
 
@@ -95,13 +249,12 @@ TEST(CommandLine, TheSoakReadsItsOptionsAsTheOtherProgramsDo) {
     EXPECT_EQ(help.exitStatus, 0) << help.err;
     EXPECT_NE(help.out.find("--passes"), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("--seed"), std::string::npos) << help.out;
+    // Its numbers are checked with every other program's above.
     const struct {
         const char* arguments;
         const char* named;  // what the one-line refusal names
     } refused[] = {
-        {"--passes 0", "--passes"}, {"--passes 1000000000001", "--passes"},
-        {"--passes x", "--passes"}, {"--passes", "--passes"},
-        {"--seed -1", "--seed"},    {"--seed 18446744073709551616", "--seed"},
+        {"--passes", "--passes"},
         {"--bogus", "--bogus"},
     };
     for (const auto& c : refused) {

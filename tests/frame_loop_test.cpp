@@ -102,6 +102,52 @@ TEST_F(FrameLoopTest, EscapeEndsTheLoopBeforeAnyWork) {
     EXPECT_TRUE(headless::textsDrawn().empty());
 }
 
+// A key or button drives exactly the actions the game reads from it: the
+// title page's cursor and the state keys read what the player's motion does
+// not, so keypad 4 runs without choosing and a pad's Start starts without
+// jumping. What a recording writes for each replays the same way.
+TEST_F(FrameLoopTest, EachKeyDrivesExactlyItsOwnActions) {
+    struct Case {
+        const char* name;
+        int keys;
+        bool starts;     // from the title page
+        int cursorStep;  // on the title page
+        int runStep;     // worldX in a stage
+        bool jumps;
+        bool givesUp;
+    } cases[] = {
+        {"Space", HeldSpace, true, 0, 0, true, false},
+        {"a pad's Start", headless::HeldStart, true, 0, 0, false, false},
+        {"a pad's raw jump button", headless::HeldJump, false, 0, 0, true, false},
+        {"Left", headless::HeldLeft, false, -1, -5, false, false},
+        {"Right", HeldRight, false, 1, 5, false, false},
+        {"keypad 4", headless::HeldRunLeft, false, 0, -5, false, false},
+        {"keypad 6", headless::HeldRunRight, false, 0, 5, false, false},
+        {"Backspace", HeldBackspace, false, 0, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetGlobals();
+        game = Game{};
+        ASSERT_EQ(startGame(game), 0);
+        game.stageCursor = 1;
+        run(0);
+        run(c.keys);
+        EXPECT_EQ(gameState == Play, c.starts);
+        EXPECT_EQ(game.stageCursor, 1 + c.cursorStep);
+
+        startPlaying(0);
+        run(0, 30);
+        ASSERT_EQ(game.player.jumpCount, 0) << "standing";
+        game.player.worldX = 100;
+        game.player.screenX = 100.0f;
+        run(c.keys);
+        EXPECT_EQ(game.player.worldX, 100 + c.runStep);
+        EXPECT_EQ(game.player.velocityY == -14, c.jumps) << game.player.velocityY;
+        EXPECT_EQ(gameState == Title, c.givesUp);
+    }
+}
+
 TEST_F(FrameLoopTest, TheStageClockCountsRealTimeIncludingDeathPauses) {
     startPlaying(0);
     run(0);

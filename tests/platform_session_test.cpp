@@ -1,10 +1,12 @@
 // The real SDL backend in a demo or a recording, in-process on SDL's
-// offscreen video driver: the clock pyoko-sim counts, and keys fixed for a
-// whole loop pass, from a script or from one reading of the live keys. Each
-// test runs in a process of its own (ctest), as the switches hold for good.
+// offscreen video driver: the clock pyoko-sim counts, and actions fixed for
+// a whole loop pass, given from above or from one reading of the live
+// keyboard and pad. Each test runs in a process of its own (ctest), as the
+// switches hold for good.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -28,16 +30,19 @@ void pressKey(SDL_Scancode key) {
     SDL_PushEvent(&event);
 }
 
-// keyState() and inputState() folded back into a HeldKey mask.
-int keysRead() {
-    int keys = 0;
-    if (keyState(KeyLeft)) keys |= HeldLeft;
-    if (keyState(KeyRight)) keys |= HeldRight;
-    if (keyState(KeySpace)) keys |= HeldSpace;
-    if (keyState(KeyBackspace)) keys |= HeldBackspace;
-    if (keyState(KeyEscape)) keys |= HeldEscape;
-    EXPECT_EQ(inputState(), heldInputState(keys));
-    return keys;
+// A pad in SDL's own layout (raw button i is controller button i), plugged
+// in before the window opens so that the game picks it up at its first
+// events. Raw button 9 is a shoulder button here, so it jumps.
+SDL_Joystick* plugInPad() {
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return nullptr;
+    SDL_VirtualJoystickDesc desc = {};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
+    desc.name = "recorded pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    return index < 0 ? nullptr : SDL_JoystickOpen(index);
 }
 
 class PlatformSession : public OffscreenPlatform {
@@ -78,49 +83,74 @@ TEST_F(PlatformSession, TheGameClockCountsPresentsAndWaitsLikePyokoSim) {
     EXPECT_EQ(clockMs(), 5200 - 11);
 }
 
-TEST_F(PlatformSession, ADemoHoldsEachPassOfItsScriptThenNothing) {
-    playScriptedKeys({{2, HeldRight}, {1, HeldLeft | HeldSpace}, {1, HeldBackspace}});
+TEST_F(PlatformSession, GivenActionsHoldForTheirPassAndEscapeStillQuits) {
+    fixActionsPerPass(PassActions::Given);
     ASSERT_EQ(initialise(), 0);
-    const int expected[] = {HeldRight, HeldRight, HeldLeft | HeldSpace, HeldBackspace, 0, 0};
-    for (int pass = 0; pass < 6; ++pass) {
+    const int given[] = {HeldRight, HeldRight, HeldLeft | HeldSpace, HeldStart, 0};
+    for (int pass = 0; pass < 5; ++pass) {
         SCOPED_TRACE("pass " + std::to_string(pass + 1));
         ASSERT_EQ(present(), 0);
+        setNextPassActions(given[pass]);
         if (pass == 1) pressKey(SDL_SCANCODE_LEFT);  // the live keyboard has no say
         ASSERT_EQ(processMessages(), 0);
-        EXPECT_EQ(keysRead(), expected[pass]);
-        EXPECT_EQ(passKeys(), expected[pass]);
+        // Given later in the pass, the next pass's actions leave this one's alone.
+        setNextPassActions(HeldBackspace);
+        EXPECT_EQ(actionsHeld(), given[pass]);
+        EXPECT_EQ(passActions(), given[pass]);
         EXPECT_EQ(passesStarted(), pass + 1);
     }
     // ... but Escape does, at once.
     present();
+    setNextPassActions(HeldRight);
     pressKey(SDL_SCANCODE_ESCAPE);
     ASSERT_EQ(processMessages(), 0);
-    EXPECT_EQ(keysRead(), HeldEscape);
+    EXPECT_EQ(actionsHeld(), HeldRight | HeldEscape);
 }
 
-TEST_F(PlatformSession, ARecordingReadsTheLiveKeysOncePerPass) {
-    readLiveKeysOncePerPass();
+// Each pass holds what the game acted on: the keypad's 4 runs but does not
+// choose a stage, a pad's Start starts but does not jump, its raw button 9
+// jumps but does not start, so that a replay of the recording does the same.
+TEST_F(PlatformSession, ARecordingReadsTheLiveKeysAndPadOncePerPass) {
+    SDL_Joystick* pad = plugInPad();
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    fixActionsPerPass(PassActions::Live);
     ASSERT_EQ(initialise(), 0);
     struct Pass {
         std::vector<SDL_Scancode> pressed;
-        int keys;
+        std::vector<int> padButtons;
+        int actions;
     } passes[] = {
-        {{}, 0},
-        {{SDL_SCANCODE_RIGHT, SDL_SCANCODE_SPACE}, HeldRight | HeldSpace},
-        {{SDL_SCANCODE_KP_4}, HeldLeft},  // the keypad runs as the arrows do
-        {{SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_ESCAPE}, HeldBackspace | HeldEscape},
-        {{}, 0},  // a tap is held for its own pass only
+        {{}, {}, 0},
+        {{SDL_SCANCODE_RIGHT, SDL_SCANCODE_SPACE}, {}, HeldRight | HeldSpace},
+        {{SDL_SCANCODE_KP_4}, {}, HeldRunLeft},
+        {{SDL_SCANCODE_KP_6, SDL_SCANCODE_LEFT}, {}, HeldRunRight | HeldLeft},
+        {{SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_ESCAPE}, {}, HeldBackspace | HeldEscape},
+        {{}, {}, 0},  // a tap is held for its own pass only
+        {{}, {SDL_CONTROLLER_BUTTON_START}, HeldStart},
+        {{}, {SDL_CONTROLLER_BUTTON_A}, HeldSpace},
+        {{}, {9}, HeldJump},
+        {{},
+         {SDL_CONTROLLER_BUTTON_BACK, SDL_CONTROLLER_BUTTON_DPAD_LEFT},
+         HeldBackspace | HeldLeft},
+        {{SDL_SCANCODE_KP_6}, {SDL_CONTROLLER_BUTTON_START, 9}, HeldRunRight | HeldSpace},
+        {{}, {}, 0},
     };
     long pass = 0;
     for (const Pass& expected : passes) {
         SCOPED_TRACE("pass " + std::to_string(++pass));
         ASSERT_EQ(present(), 0);
         for (SDL_Scancode key : expected.pressed) pressKey(key);
+        for (int button = 0; button < SDL_JoystickNumButtons(pad); ++button) {
+            const bool down = std::find(expected.padButtons.begin(), expected.padButtons.end(),
+                                        button) != expected.padButtons.end();
+            SDL_JoystickSetVirtualButton(pad, button, down ? SDL_PRESSED : SDL_RELEASED);
+        }
         ASSERT_EQ(processMessages(), 0);
-        EXPECT_EQ(keysRead(), expected.keys);
-        EXPECT_EQ(passKeys(), expected.keys);
+        EXPECT_EQ(actionsHeld(), expected.actions);
+        EXPECT_EQ(passActions(), expected.actions);
         EXPECT_EQ(passesStarted(), pass);
     }
+    SDL_JoystickClose(pad);
 }
 
 }  // namespace

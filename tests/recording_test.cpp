@@ -49,7 +49,10 @@ TEST(KeyRuns, OneLinePerRunReadingBackAsThePasses) {
         {"nothing recorded", {}, ""},
         {"one pass, no keys", {0}, "1 -\n"},
         {"runs change with the keys", jumpy, "1 J\n2 R\n1 RJ\n1 R\n2 -\n1 E\n"},
-        {"every key at once", {kAllHeldKeys, kAllHeldKeys}, "2 LRJBE\n"},
+        {"every key at once", {kAllActions, kAllActions}, "2 LRJBE\n"},
+        {"a pad's Start, the keypad and the raw jump button",
+         {HeldStart, HeldStart | HeldRunRight, HeldRunLeft | HeldJump, HeldSpace},
+         "1 S\n1 S>\n1 <^\n1 J\n"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);

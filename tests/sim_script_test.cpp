@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/headless/headless.h"
+#include "script/playback.h"
 #include "script/script.h"
 
 namespace {
@@ -23,7 +24,11 @@ TEST(SimScript, ReadsStepsSkippingBlanksAndComments) {
         "10000000 RJ\n"
         "3 EBJRL\n"
         "\t# indented comment\n"
-        "007 L");
+        "007 L\n"
+        "2 S\n"
+        "4 <^\n"
+        "5 >LS\n"
+        "6 JS^\n");
     ASSERT_EQ(parse.error, "");
     const std::vector<std::pair<long, int>> expected = {
         {1, HeldSpace},
@@ -31,6 +36,10 @@ TEST(SimScript, ReadsStepsSkippingBlanksAndComments) {
         {10000000, HeldRight | HeldSpace},
         {3, HeldEscape | HeldBackspace | HeldSpace | HeldRight | HeldLeft},
         {7, HeldLeft},
+        {2, HeldStart},
+        {4, HeldRunLeft | HeldJump},
+        {5, HeldRunRight | HeldLeft | HeldStart},
+        {6, HeldSpace},  // Space already starts and jumps
     };
     ASSERT_EQ(parse.steps.size(), expected.size());
     for (std::size_t index = 0; index < expected.size(); ++index) {
@@ -49,7 +58,10 @@ TEST(SimScript, RejectsAnyOtherLineNamingIt) {
         "1 ",
         "J 1",
         "1 JJ",
-        "1 j",
+        "1 j",  // keys are capitals or symbols
+        "1 s",
+        "1 SS",
+        "1 <<",
         "1 X",
         "1 - J",
         "1 -L",
@@ -128,11 +140,34 @@ TEST(SimScript, ReadsFilesAndPipesBoundedAndRefusesWhatIsNoScript) {
 
 TEST(SimScript, KeyLettersRoundTrip) {
     EXPECT_EQ(sim::keysToLetters(0), "-");
-    for (int keys = 1; keys < 32; ++keys) {
-        const sim::ScriptParse parse = sim::parseScript("1 " + sim::keysToLetters(keys));
-        ASSERT_EQ(parse.steps.size(), 1u) << keys;
-        EXPECT_EQ(parse.steps[0].keys, keys);
+    const int keys[] = {HeldLeft,  HeldRight,   HeldSpace,    HeldBackspace, HeldEscape,
+                        HeldStart, HeldRunLeft, HeldRunRight, HeldJump};
+    const std::string letters = "LRJBES<>^";
+    for (int subset = 1; subset < 1 << 9; ++subset) {
+        int held = 0;
+        std::string keyboard;
+        for (int key = 0; key < 9; ++key) {
+            if ((subset & (1 << key)) == 0) continue;
+            held |= keys[key];
+            if (key < 5) keyboard += letters[key];
+        }
+        const std::string written = sim::keysToLetters(held);
+        const sim::ScriptParse parse = sim::parseScript("1 " + written);
+        ASSERT_EQ(parse.steps.size(), 1u) << written;
+        EXPECT_EQ(parse.steps[0].keys, held) << written;
+        // The keyboard's five keys are written as they always were.
+        if (subset < 1 << 5) {
+            EXPECT_EQ(written, keyboard);
+        }
     }
+    EXPECT_EQ(sim::keysToLetters(HeldStart | HeldJump), "J");
+    EXPECT_EQ(sim::keysToLetters(HeldRunRight | HeldStart), "S>");
+}
+
+TEST(SimScript, PlaybackHandsOutEachPassThenNothing) {
+    sim::Playback playback{sim::parseScript("2 R\n1 LJ\n1 S\n").steps};
+    const int expected[] = {HeldRight, HeldRight, HeldLeft | HeldSpace, HeldStart, 0, 0};
+    for (int keys : expected) EXPECT_EQ(sim::nextPassKeys(playback), keys);
 }
 
 }  // namespace

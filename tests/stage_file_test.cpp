@@ -115,14 +115,25 @@ TEST(StageText, RefusesWithTheFileLineAndColumn) {
         {";only a comment\n\n", "stage.txt: 0 rows, a stage has 15"},
         {"\xEF\xBB\xBF", "stage.txt: 0 rows, a stage has 15"},
         {withRow(2, stage1Row(2).substr(1)), "stage.txt:3: 139 tiles, a row has 140"},
-        {withRow(2, stage1Row(2) + " "), "stage.txt:3: 141 tiles, a row has 140"},
+        {withRow(2, stage1Row(2) + "#"), "stage.txt:3: 141 tiles, a row has 140"},
+        {withRow(2, stage1Row(2) + " "), "stage.txt:3:141: byte 0x20 is not a tile"},
         {withRow(2, "#"), "stage.txt:3: 1 tile, a row has 140"},
         {withRow(0, " ;" + stage1Row(0).substr(2)), "stage.txt:1:1: byte 0x20 is not a tile"},
         {withRow(1, withNul), "stage.txt:2:5: byte 0x00 is not a tile"},
         {withRow(1, withCr), "stage.txt:2:5: byte 0x0d is not a tile"},
         {withRow(1, withBroken), "stage.txt:2:1: '?' is not a tile"},
+        // Counted as a person counts them: in characters, not bytes.
         {withRow(4, "\xEF\xBB\xBF" + stage1Row(4).substr(3)),
-         "stage.txt:5:1: byte 0xef is not a tile"},
+         "stage.txt:5:1: a byte-order mark (U+FEFF) is not a tile"},
+        {withRow(4, "\xEF\xBB\xBF" + stage1Row(4)),
+         "stage.txt:5:1: a byte-order mark (U+FEFF) is not a tile"},
+        {withRow(6, stage1Row(6).substr(0, 32) + "\xC3\xA9" + stage1Row(6).substr(33)),
+         "stage.txt:7:33: '\xC3\xA9' (U+00E9) is not a tile"},
+        {withRow(1, "#\xE2\x80\x8B" + stage1Row(1).substr(2)),
+         "stage.txt:2:2: U+200B is not a tile"},
+        {withRow(1, "##\xFF" + stage1Row(1).substr(3)), "stage.txt:2:3: byte 0xff is not a tile"},
+        {withRow(2, stage1Row(2) + "#\xC3\xA9"),
+         "stage.txt:3: 142 characters, a row has 140 tiles"},
         {std::string(kMaxStageTextBytes + 1, '\n'),
          "stage.txt: too large: 65537 bytes, a stage file has at most 65536"},
     };
@@ -177,7 +188,7 @@ TEST_F(StageFileTest, FilesThatAreNoStageFilesAreRefusedWithTheReason) {
                   " bytes, a stage file has at most 65536"},
         {"/dev/zero",
          "/dev/zero: too large: more than 65536 bytes, a stage file has at most 65536"},
-        {write("q.txt", withRow(0, "q")), folder.string() + "/q.txt:1: 1 tile, a row has 140"},
+        {write("q.txt", withRow(0, "q")), folder.string() + "/q.txt:1:1: 'q' is not a tile"},
     };
     for (const auto& c : cases) {
         StageMap map{};
@@ -237,6 +248,10 @@ TEST_F(StageFileTest, BadChoicesChangeNoStage) {
         {{good}, "--stage-file takes N=FILE with N 1, 2 or 3, not '" + good + "'"},
         {{"12=" + good}, "--stage-file takes N=FILE with N 1, 2 or 3, not '12=" + good + "'"},
         {{"1=" + good, "1=" + good}, "--stage-file gives stage 1 more than once"},
+        // N is a number as on every command line: decimal digits only.
+        {{"1=" + good, "01=" + good}, "--stage-file gives stage 1 more than once"},
+        {{"+1=" + good}, "--stage-file takes N=FILE with N 1, 2 or 3, not '+1=" + good + "'"},
+        {{"=" + good}, "--stage-file takes N=FILE with N 1, 2 or 3, not '=" + good + "'"},
         {{"1=" + good, "2=" + bad}, bad + ":4: 1 tile, a row has 140"},
     };
     for (const auto& c : cases) {

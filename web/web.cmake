@@ -21,9 +21,10 @@ pyoko_pick_target(PYOKO_SDL2_IMAGE SDL2_image::SDL2_image-static SDL2_image::SDL
 pyoko_pick_target(PYOKO_SDL2_MIXER SDL2_mixer::SDL2_mixer-static SDL2_mixer::SDL2_mixer)
 pyoko_pick_target(PYOKO_SDL2_TTF SDL2_ttf::SDL2_ttf-static SDL2_ttf::SDL2_ttf)
 
-# The desktop's clock, instance lock and fontconfig search give way to the
-# browser's own (src/platform/web); the rest of the backend is the desktop's.
-foreach(desktop_only clock.cpp instance_lock.cpp font_face.cpp)
+# The desktop's clock, instance lock, fontconfig search, pacing and full-screen
+# start give way to the browser's own (src/platform/web); the rest of the
+# backend is the desktop's.
+foreach(desktop_only clock.cpp instance_lock.cpp font_face.cpp pacing.cpp window_mode.cpp)
   list(REMOVE_ITEM PYOKO_SDL_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/sdl/${desktop_only})
 endforeach()
 file(GLOB PYOKO_WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)

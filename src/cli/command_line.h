@@ -7,33 +7,51 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/option_values.h"
+#include "text/shown_name.h"
 
 namespace cli {
 
 inline constexpr int kUsageError = 2;
 
-// Before conversion: only digits, so that hexadecimal, signs, blanks and
-// exponents are refused, not read as some other number.
-inline const CLI::Validator kDigitsOnly(
-    [](std::string& text) -> std::string {
-        if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) return "";
-        return "must be a whole number, not '" + text + "'";
-    },
-    "", "digits only");
-
 inline void addVersion(CLI::App& app) { app.set_version_flag("--version", PYOKO_VERSION); }
+
+// The arguments as CLI11 takes them, last first, with `--name=` read as
+// getopt reads it for an option that takes a value: the empty value. (CLI11
+// would take the next argument instead: `--record= --force` would record to
+// a file named "--force".) A bare `--` ends the options.
+inline std::vector<std::string> arguments(const CLI::App& app, int argc, const char* const* argv) {
+    std::vector<std::string> options;
+    int index = 1;
+    for (; index < argc && std::string_view(argv[index]) != "--"; ++index) {
+        const std::string_view argument = argv[index];
+        const std::string_view name = argument.substr(0, argument.size() - 1);
+        const CLI::Option* option = argument.starts_with("--") && argument.find('=') == name.size()
+                                        ? app.get_option_no_throw(std::string(name))
+                                        : nullptr;
+        const bool emptyValue = option != nullptr && option->get_items_expected_max() > 0;
+        options.emplace_back(emptyValue ? name : argument);
+        if (emptyValue) options.emplace_back();
+    }
+    for (; index < argc; ++index) options.emplace_back(argv[index]);
+    return {options.rbegin(), options.rend()};
+}
 
 // -1 when the program is to go on, else the status to end it with.
 inline int parse(CLI::App& app, int argc, char** argv) {
     try {
-        app.parse(argc, argv);
+        app.parse(arguments(app, argc, argv));
     } catch (const CLI::CallForHelp& request) {
         return app.exit(request);
     } catch (const CLI::CallForVersion& request) {
         return app.exit(request);
     } catch (const CLI::ParseError& fault) {
+        // CLI11's messages quote the arguments as they came.
         std::fprintf(stderr, "%s: %s\nRun with --help for the options.\n", app.get_name().c_str(),
-                     fault.what());
+                     text::shownName(fault.what()).c_str());
         return kUsageError;
     }
     return -1;

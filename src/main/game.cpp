@@ -9,7 +9,6 @@ GameState gameState = Title;
 
 int startGame(Game& game) {
     if (platform::initialise() == -1) return -1;
-    platform::setDrawTargetToBackBuffer();
     game.player = constructPlayer();
     game.playFrames = 0;
     game.stageCursor = 0;
@@ -22,19 +21,20 @@ bool runLoopPass(Game& game) {
     if (platform::present() != 0) return false;
     if (platform::processMessages() != 0) return false;
     if (platform::clearDrawTarget() != 0) return false;
-    if (platform::keyState(platform::KeyEscape)) return false;
+    if (platform::actionsHeld() & platform::Quit) return false;
 
     if (gameState == Title) {
-        TitleFrame(game.stageCursor, game.player.cleared, game.elapsedSeconds, game.player.deaths);
+        titleFrame(game.stageCursor, game.player.cleared, game.elapsedSeconds, game.player.deaths);
         game.player.cleared = 0;
         game.playFrames = 0;
     } else {
         playFrame(game);
     }
 
-    // Backspace wins when both are held.
-    if (platform::keyState(platform::KeySpace)) gameState = Play;
-    if (platform::keyState(platform::KeyBackspace)) gameState = Title;
+    // Back wins when both are held.
+    const int held = platform::actionsHeld();
+    if (held & platform::Start) gameState = Play;
+    if (held & platform::Back) gameState = Title;
     return true;
 }
 

@@ -1,8 +1,10 @@
-#include "main/clock.h"
 #include "main/game.h"
 #include "main/play_step.h"
+#include "platform/clock_arithmetic.h"
 #include "platform/platform.h"
+#include "platform/text_line.h"
 #include "stage/stage_map.h"
+#include "title/time_text.h"
 
 namespace {
 
@@ -27,15 +29,18 @@ void startRun(Game& game) {
 // times have always been.
 void advanceStageClock(Game& game) {
     const int now = platform::clockMs();
-    const float step = static_cast<float>(clockDifference(now, game.lastTick)) / 1000.0f;
+    const float step = static_cast<float>(platform::clockDifference(now, game.lastTick)) / 1000.0f;
     game.elapsedSeconds += step;
     game.lastTick = now;
 }
 
 void drawHeadsUp(const Game& game, platform::Colour white) {
-    platform::drawFormattedText(150, 50, white, "%6.3f秒",
-                                static_cast<double>(game.elapsedSeconds));
-    platform::drawFormattedText(5, 50, white, "死亡回数:%d回", game.player.deaths);
+    platform::TextLine clock;
+    clock << StageTime{game.elapsedSeconds} << "秒";
+    platform::drawText(150, 50, clock.c_str(), white);
+    platform::TextLine deaths;
+    deaths << "死亡回数:" << game.player.deaths << "回";
+    platform::drawText(5, 50, deaths.c_str(), white);
 }
 
 // The message is presented before the pause so that it stays up for the
@@ -43,7 +48,7 @@ void drawHeadsUp(const Game& game, platform::Colour white) {
 // the same picture.
 void runClearSequence(platform::Colour white) {
     platform::setFontSize(50);
-    platform::drawText(50, 150, "ＣＬＥＡＲ!おめでとう！", white, 0);
+    platform::drawText(50, 150, "ＣＬＥＡＲ!おめでとう！", white);
     platform::setFontSize(16);
     platform::present();
     platform::playSoundFile("clear.mp3");
@@ -59,7 +64,7 @@ void playFrame(Game& game) {
     if (game.playFrames == 0) startRun(game);
     playStep(player, StageDrawing::Draw);
     platform::drawImage(static_cast<int>(player.screenX), static_cast<int>(player.y),
-                        player.graphic, true);
+                        player.graphic);
     game.playFrames += 1;
     advanceStageClock(game);
 

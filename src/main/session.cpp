@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/option_values.h"
 #include "platform/session.h"
 #include "script/script.h"
+#include "text/shown_name.h"
 #include "title/best_times_csv.h"
 
 #ifndef PYOKO_VERSION
@@ -14,13 +16,12 @@
 
 namespace {
 
-constexpr std::int64_t kLatestClockStart = 2147483647;
-
 // Read as pyoko-sim reads it, with the same bounds on lines and passes.
 bool loadDemo(const std::string& path, std::vector<sim::ScriptStep>& steps) {
     sim::ScriptParse script = sim::readScriptFile(path);
     if (!script.error.empty()) {
-        std::fprintf(stderr, "pyoko: demo script '%s': %s\n", path.c_str(), script.error.c_str());
+        std::fprintf(stderr, "pyoko: demo script '%s': %s\n", text::shownName(path).c_str(),
+                     script.error.c_str());
         return false;
     }
     steps = std::move(script.steps);
@@ -39,12 +40,12 @@ bool openRecording(const SessionOptions& options, Session& session) {
                                           recordingHeader(options.clockStart));
     if (error == EEXIST) {
         std::fprintf(stderr, "pyoko: '%s' exists; give --force to record over it\n",
-                     options.recordFile.c_str());
+                     text::shownName(options.recordFile).c_str());
         return false;
     }
     if (error != 0) {
-        std::fprintf(stderr, "pyoko: cannot record to '%s': %s\n", options.recordFile.c_str(),
-                     std::strerror(error));
+        std::fprintf(stderr, "pyoko: cannot record to '%s': %s\n",
+                     text::shownName(options.recordFile).c_str(), std::strerror(error));
         return false;
     }
     session.recording = true;
@@ -58,11 +59,13 @@ void addSessionOptions(CLI::App& app, SessionOptions& options) {
     app.add_option("--demo", options.demoScript,
                    "Play the keys of a pyoko-sim script instead of the keyboard's (Escape "
                    "still quits)")
-        ->type_name("SCRIPT");
+        ->type_name("SCRIPT")
+        ->check(cli::kNotEmpty);
     CLI::Option* record =
         app.add_option("--record", options.recordFile,
                        "Write the keys of every loop pass to FILE as a pyoko-sim script")
-            ->type_name("FILE");
+            ->type_name("FILE")
+            ->check(cli::kNotEmpty);
     app.add_flag("--force", options.force, "Let --record replace an existing FILE")->needs(record);
     app.add_option_function<std::int64_t>(
            "--clock-start",
@@ -72,7 +75,7 @@ void addSessionOptions(CLI::App& app, SessionOptions& options) {
            },
            "The game clock's first reading with --demo or --record (default 10000000)")
         ->type_name("MS")
-        ->check(CLI::Range(std::int64_t{0}, kLatestClockStart));
+        ->transform(cli::wholeNumber(0, cli::kLatestClockStart));
 }
 
 bool beginSession(const SessionOptions& options, Session& session) {
@@ -90,17 +93,21 @@ bool beginSession(const SessionOptions& options, Session& session) {
     session.active = true;
     platform::useGameClock(options.clockStart);
     if (demo) {
-        platform::playScriptedKeys(std::move(steps));
+        session.demo = true;
+        session.playback.steps = std::move(steps);
+        platform::fixActionsPerPass(platform::PassActions::Given);
+        platform::setNextPassActions(sim::nextPassKeys(session.playback));
     } else {
-        platform::readLiveKeysOncePerPass();
+        platform::fixActionsPerPass(platform::PassActions::Live);
     }
     return true;
 }
 
 void afterLoopPass(Session& session) {
-    if (!session.recording || platform::passesStarted() == session.passesRecorded) return;
-    session.passesRecorded = platform::passesStarted();
-    sim::recordPass(session.file, platform::passKeys());
+    if (!session.active || platform::passesStarted() == session.passesDone) return;
+    session.passesDone = platform::passesStarted();
+    if (session.recording) sim::recordPass(session.file, platform::passActions());
+    if (session.demo) platform::setNextPassActions(sim::nextPassKeys(session.playback));
 }
 
 int endSession(Session& session) {
@@ -110,7 +117,7 @@ int endSession(Session& session) {
         const int error = sim::finishRecording(session.file);
         if (error != 0) {
             std::fprintf(stderr, "pyoko: writing the recording '%s' failed: %s\n",
-                         session.recordFile.c_str(), std::strerror(error));
+                         text::shownName(session.recordFile).c_str(), std::strerror(error));
             status = 1;
         }
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "script/playback.h"
 #include "script/recording.h"
 
 inline constexpr int kUsageError = 2;
@@ -23,11 +24,13 @@ struct SessionOptions {
 void addSessionOptions(CLI::App& app, SessionOptions& options);
 
 struct Session {
-    bool active = false;  // a demo or a recording: the game clock, keys per pass
+    bool active = false;  // a demo or a recording: the game clock, actions per pass
+    bool demo = false;
+    sim::Playback playback;
     bool recording = false;
     std::string recordFile;
     sim::Recording file;
-    long passesRecorded = 0;
+    long passesDone = 0;  // passes the platform had started at the last afterLoopPass()
 };
 
 // Before the window opens: reads and checks the demo script, creates the
@@ -35,8 +38,9 @@ struct Session {
 // saying what is wrong; the game then exits with kUsageError.
 bool beginSession(const SessionOptions& options, Session& session);
 
-// After every loop pass, also the one that left the loop: records its keys
-// when the pass got as far as reading them.
+// After every loop pass, also the one that left the loop, when the pass got
+// as far as reading its actions: records them, and hands a demo's next pass
+// its keys.
 void afterLoopPass(Session& session);
 
 // After the loop: the rest of the recording and the best-times table on

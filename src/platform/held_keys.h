@@ -1,8 +1,9 @@
-// The five keys the game reads, as one mask of held keys: what a script line
-// holds for its passes, what the headless backend reports, and what the real
-// game answers from while it plays a demo or records a run. Both backends
-// answer keyState() and inputState() from a mask the same way, so a run plays
-// the same on either.
+// The keys and buttons the game knows, as the actions each stands for: the
+// real game's keyboard and pad read through these sets, a script line holds
+// them for its passes (one letter each), and the headless backend reports
+// them. The keys hold in a set what the game reads together, so every
+// reading the real game makes is one a script can hold, and a recorded run
+// replays exactly.
 #pragma once
 
 #include "platform/platform.h"
@@ -10,40 +11,20 @@
 namespace platform {
 
 enum HeldKey : int {
-    HeldLeft = 1 << 0,
-    HeldRight = 1 << 1,
-    HeldSpace = 1 << 2,
-    HeldBackspace = 1 << 3,
-    HeldEscape = 1 << 4,
+    // The keyboard's keys, and the pad's d-pad or stick, south button and Back
+    // that stand in for them.
+    HeldLeft = ChooseLeft | RunLeft,
+    HeldRight = ChooseRight | RunRight,
+    HeldSpace = Start | Jump,
+    HeldBackspace = Back,
+    HeldEscape = Quit,
+    // What only some inputs do: keypad 4 and 6 run without moving the title
+    // page's cursor, a pad's Start starts a stage without jumping, and the
+    // pad's raw jump button jumps without starting one.
+    HeldRunLeft = RunLeft,
+    HeldRunRight = RunRight,
+    HeldStart = Start,
+    HeldJump = Jump,
 };
-
-inline constexpr int kAllHeldKeys = HeldLeft | HeldRight | HeldSpace | HeldBackspace | HeldEscape;
-
-// keyState() while exactly the keys in `held` are down.
-inline int heldKeyState(int held, int scanCode) {
-    switch (scanCode) {
-        case KeyEscape:
-            return (held & HeldEscape) != 0;
-        case KeySpace:
-            return (held & HeldSpace) != 0;
-        case KeyBackspace:
-            return (held & HeldBackspace) != 0;
-        case KeyLeft:
-            return (held & HeldLeft) != 0;
-        case KeyRight:
-            return (held & HeldRight) != 0;
-        default:
-            return 0;
-    }
-}
-
-// inputState() while exactly the keys in `held` are down and no pad is.
-inline int heldInputState(int held) {
-    int input = 0;
-    if (held & HeldLeft) input |= InputLeft;
-    if (held & HeldRight) input |= InputRight;
-    if (held & HeldSpace) input |= InputJump;
-    return input;
-}
 
 }  // namespace platform

@@ -1,37 +1,39 @@
 // What the real game's backend adds for watching and recording runs: the
-// game clock pyoko-sim runs on, and keys taken once per loop pass, from a
-// script or from the live keyboard and pad. Nothing here is switched on until
-// asked for: the backend then reads the machine's clock and the live keys as
-// ever.
+// game clock pyoko-sim runs on, and actions fixed for a whole loop pass.
+// These are plain steps; reading a script into passes and writing passes
+// into a recording happen above the platform (src/main/session.cpp). Nothing
+// here is switched on until asked for: the backend then reads the machine's
+// clock and the live keyboard and pad as ever.
 #pragma once
 
 #include <cstdint>
-#include <vector>
-
-#include "script/script.h"
 
 namespace platform {
 
-// From now on clockMs() reads start + floor(presents * 50 / 3) + waited,
-// masked to 31 bits, counting present() calls and waitMs() arguments from
-// the start of the program as the headless backend does. Waits still take
-// their time; a window in the background holds the loop and so this clock.
+// From now on clockMs() reads virtualClockMs(start, presents, waited)
+// (platform/clock_arithmetic.h), counting present() calls and waitMs()
+// arguments from the start of the program as the headless backend does.
+// Waits still take their time; a window in the background holds the loop
+// and so this clock.
 void useGameClock(std::int64_t start);
 
-// Each loop pass from now on holds the keys of the next pass of `steps`,
-// switched when processMessages() lets the pass go on; after the last pass,
-// none. Escape on the keyboard still counts, so a demo can be left at once.
-void playScriptedKeys(std::vector<sim::ScriptStep> steps);
+enum class PassActions {
+    Live,   // one reading of the live keyboard and pad
+    Given,  // what setNextPassActions() gave last, plus the keyboard's Escape
+};
 
-// The live keyboard and pad are read once per pass, when processMessages()
-// lets it go on, into a mask of HeldKey, and keyState() and inputState()
-// answer from that mask for the whole pass: what a recording holds is then
-// exactly what the game read.
-void readLiveKeysOncePerPass();
+// From now on actionsHeld() answers the same for a whole loop pass: the
+// actions taken from `source` when processMessages() lets the pass go on.
+// What a recording holds is then exactly what the game read, and a demo's
+// pass exactly what pyoko-sim's pass holds.
+void fixActionsPerPass(PassActions source);
 
-// Passes that processMessages() has let go on so far, and the keys held in
-// the latest (a mask of HeldKey; kept only once one of the two above is on).
+// The actions of the next pass to start (a mask of Action), with Given.
+void setNextPassActions(int actions);
+
+// Passes that processMessages() has let go on so far, and the actions fixed
+// for the latest (kept only once fixActionsPerPass() is on).
 long passesStarted();
-int passKeys();
+int passActions();
 
 }  // namespace platform

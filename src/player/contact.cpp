@@ -1,6 +1,7 @@
 #include "player/contact.h"
 
 #include "platform/platform.h"
+#include "stage/render.h"
 #include "stage/stage_map.h"
 #include "stage/tile_code.h"
 
@@ -63,9 +64,9 @@ void land(Player& player) {
 }
 
 void pushOutOfWall(Player& player) {
-    if (player.wallAt == Block) {
+    if (player.cellAt == Block) {
         player.worldX += kWallPush;
-    } else if (player.wallRight == Block) {
+    } else if (player.cellRight == Block) {
         player.worldX -= kWallPush;
     }
 }
@@ -116,10 +117,8 @@ void sampleCells(Player& player) {
     const int nextScreen = rightScreen(screen, column);
     const int nextColumn = rightColumn(column);
     player.cellAt = readCell(screen, row, column);
-    player.wallAt = player.cellAt;
     player.cellBelow = readCell(screen, row + 1, column);
     player.cellRight = readCell(nextScreen, row, nextColumn);
-    player.wallRight = player.cellRight;
     player.cellBelowRight = readCell(nextScreen, row + 1, nextColumn);
 }
 

@@ -1,19 +1,23 @@
-#include "main/clock.h"
+#include "platform/clock_arithmetic.h"
 #include "platform/platform.h"
+#include "platform/text_line.h"
 #include "player/player.h"
+#include "stage/render.h"
 #include "stage/stage_map.h"
 
 namespace {
 
 constexpr int kWalkStep = 5;
 constexpr int kJumpVelocity = -15;
+// Added to velocityY whenever the player moves vertically.
+constexpr int kGravity = 1;
 
-void walk(Player& player, int input) {
-    if (input & platform::InputRight) {
+void walk(Player& player, int held) {
+    if (held & platform::RunRight) {
         player.worldX += kWalkStep;
         player.screenX += kWalkStep;
     }
-    if (input & platform::InputLeft) {
+    if (held & platform::RunLeft) {
         player.worldX -= kWalkStep;
         player.screenX -= kWalkStep;
     }
@@ -23,9 +27,12 @@ void walk(Player& player, int input) {
 // A lastJumpTime of 0 stands for no jump since the last landing; read as a
 // clock reading it would hold back a jump for the first 200 ms after every
 // wrap of the clock.
-void jump(Player& player, int input) {
-    if (player.jumpCount == kMaxJumps || !(input & platform::InputJump)) return;
-    if (player.lastJumpTime != 0 && millisecondsSince(player.lastJumpTime) < kJumpRepeatMs) return;
+void jump(Player& player, int held) {
+    if (player.jumpCount == kMaxJumps || !(held & platform::Jump)) return;
+    if (player.lastJumpTime != 0 &&
+        platform::millisecondsSince(player.lastJumpTime) < kJumpRepeatMs) {
+        return;
+    }
     platform::playSoundFile("jump01.mp3");
     player.lastJumpTime = platform::clockMs();
     player.jumpCount += 1;
@@ -48,7 +55,7 @@ void keepOnScreen(Player& player) {
 // landing rule puts it back on its tile.
 void fall(Player& player) {
     if (player.jumpCount >= 1) {
-        player.velocityY += player.gravity;
+        player.velocityY += kGravity;
         player.y += static_cast<float>(player.velocityY);
         // The row truncated to whole pixels, then compared with the float clamp.
         if (static_cast<float>(static_cast<int>(player.y)) > kFloorClampY) {
@@ -57,7 +64,7 @@ void fall(Player& player) {
             player.lastJumpTime = 0;
         }
     } else if (player.y < platform::kScreenHeight) {
-        player.velocityY += player.gravity;
+        player.velocityY += kGravity;
         player.jumpCount = 1;
         player.y += static_cast<float>(player.velocityY);
     }
@@ -81,13 +88,11 @@ void locateTile(Player& player) {
 Player constructPlayer() {
     Player player{};
     player.graphic = platform::loadImage("player.png");
-    player.wallRight = 0;
     player.screenX = 0.0f;
     player.y = 64.0f;
     player.jumpCount = kMaxJumps;
     player.cleared = 0;
     player.velocityY = 0;
-    player.gravity = 1;
     player.lastJumpTime = 0;
     player.worldX = 0;
     player.deaths = 0;
@@ -95,15 +100,16 @@ Player constructPlayer() {
 }
 
 void updatePlayerMotion(Player& player) {
-    const int input = platform::inputState();
-    walk(player, input);
-    jump(player, input);
+    const int held = platform::actionsHeld();
+    walk(player, held);
+    jump(player, held);
     keepOnScreen(player);
     fall(player);
     locateTile(player);
 }
 
 void drawPositionReadout(const Player& player) {
-    platform::drawFormattedText(0, 32, platform::colour(255, 255, 255), "x=%d, y=%d, t=%d",
-                                player.column, player.row, player.screenIndex);
+    platform::TextLine position;
+    position << "x=" << player.column << ", y=" << player.row << ", t=" << player.screenIndex;
+    platform::drawText(0, 32, position.c_str(), platform::colour(255, 255, 255));
 }

@@ -10,21 +10,17 @@ struct Player {
     int cellAt;          // code of the player's own cell
     int cellBelowRight;  // code below cellRight
     int cellBelow;       // code below cellAt
-    int wallRight;       // copy of cellRight, read by the wall rule
-    int wallAt;          // copy of cellAt, read by the wall rule
     int graphic;         // image handle of the sprite
     float screenX;       // where the sprite is drawn
     float y;             // top edge, in stage and screen pixels alike
     int jumpCount;       // 0 standing, 1 after one jump or falling, 2 after two
     int cleared;         // 1 once the goal line has been passed
     int velocityY;       // negative upwards
-    int gravity;         // always 1
     int lastJumpTime;    // clock reading of the last accepted jump
     int worldX;          // x in the 4480-pixel stage
     int deaths;          // deaths since the stage started
 };
 
-inline constexpr int kScrollAnchorX = 288;  // screen x the player is held at while scrolling
 inline constexpr float kFloorClampY = 448.0f;
 inline constexpr int kMaxJumps = 2;
 // A held jump key jumps again once this long has passed since the last jump.

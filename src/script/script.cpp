@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 
 #include "platform/held_keys.h"
 
@@ -20,9 +21,15 @@ struct KeyLetter {
     int key;
 };
 
+// In the order keysToLetters() writes them: a pass holding a key's whole set
+// is written with the key, so the five keys of the keyboard come out as
+// they always have, and the lone actions only for what is left over.
+// Those are symbols rather than lower-case letters, so that a mistyped `j`
+// is still refused rather than read as something else.
 constexpr KeyLetter kKeyLetters[] = {
-    {'L', platform::HeldLeft},      {'R', platform::HeldRight},  {'J', platform::HeldSpace},
-    {'B', platform::HeldBackspace}, {'E', platform::HeldEscape},
+    {'L', platform::HeldLeft},      {'R', platform::HeldRight},    {'J', platform::HeldSpace},
+    {'B', platform::HeldBackspace}, {'E', platform::HeldEscape},   {'S', platform::HeldStart},
+    {'<', platform::HeldRunLeft},   {'>', platform::HeldRunRight}, {'^', platform::HeldJump},
 };
 
 std::string_view trim(std::string_view text) {
@@ -44,13 +51,17 @@ bool parseKeys(std::string_view field, int& keys) {
     keys = 0;
     if (field == "-") return true;
     if (field.empty()) return false;
+    unsigned seen = 0;
     for (char letter : field) {
-        int key = 0;
-        for (const KeyLetter& known : kKeyLetters) {
-            if (known.letter == letter) key = known.key;
+        bool known = false;
+        for (unsigned index = 0; index < std::size(kKeyLetters); ++index) {
+            if (kKeyLetters[index].letter != letter) continue;
+            if (seen & (1u << index)) return false;
+            seen |= 1u << index;
+            keys |= kKeyLetters[index].key;
+            known = true;
         }
-        if (key == 0 || (keys & key)) return false;
-        keys |= key;
+        if (!known) return false;
     }
     return true;
 }
@@ -83,7 +94,7 @@ bool ScriptReader::addLine(std::string_view rawLine) {
     ScriptStep step{};
     if (!parseStep(line, step)) {
         return refuse(
-            "expected `COUNT KEYS` with COUNT 1-10000000 and KEYS `-` or letters from LRJBE, "
+            "expected `COUNT KEYS` with COUNT 1-10000000 and KEYS `-` or letters from LRJBES<>^, "
             "each at most once");
     }
     totalPasses_ += step.passes;
@@ -158,8 +169,11 @@ ScriptParse readScriptFile(const std::string& path) {
 
 std::string keysToLetters(int keys) {
     std::string letters;
+    int written = 0;
     for (const KeyLetter& known : kKeyLetters) {
-        if (keys & known.key) letters += known.letter;
+        if ((keys & known.key) != known.key || (written & known.key) == known.key) continue;
+        letters += known.letter;
+        written |= known.key;
     }
     return letters.empty() ? "-" : letters;
 }

@@ -17,7 +17,7 @@ inline constexpr std::int64_t kMaxScriptPasses = 100000000;
 
 struct ScriptStep {
     long passes;  // 1 to kMaxStepPasses
-    int keys;     // mask of platform::HeldKey
+    int keys;     // mask of platform::Action, made of platform::HeldKey sets
 };
 
 struct ScriptParse {
@@ -26,9 +26,10 @@ struct ScriptParse {
 };
 
 // Reads a script line by line: each line is `COUNT KEYS` (KEYS `-` or
-// letters from LRJBE, each at most once); blank lines and `#` comments are
-// skipped. Lines are at most kMaxLineBytes long, without their line end, and
-// all steps together at most kMaxScriptPasses passes.
+// letters from LRJBES<>^, each at most once, the pass holding all their
+// actions); blank lines and `#` comments are skipped. Lines are at most
+// kMaxLineBytes long, without their line end, and all steps together at
+// most kMaxScriptPasses passes.
 class ScriptReader {
 public:
     // False, with the error set and no steps kept, once a line is refused.
@@ -53,7 +54,8 @@ ScriptParse parseScript(std::string_view text);
 // cannot be read, or a directory, is an error naming the reason.
 ScriptParse readScriptFile(const std::string& path);
 
-// The inverse, for tools that write scripts: `J`, `LR`, `-` ...
+// The inverse, for tools that write scripts: `J`, `LR`, `-`, `S>` ... Only
+// the actions the letters can hold are written.
 std::string keysToLetters(int keys);
 
 }  // namespace sim

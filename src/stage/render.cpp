@@ -3,7 +3,6 @@
 #include <array>
 
 #include "platform/platform.h"
-#include "player/player.h"
 #include "stage/stage_map.h"
 #include "stage/tile_code.h"
 
@@ -83,7 +82,7 @@ void renderStage(int worldX) {
                 const int image = imageOf(currentMap[cellIndex(screen, row, column)]);
                 if (image == NoImage) continue;
                 const int x = (screen * kScreenColumns + column) * kTileSize - offset;
-                platform::drawImage(x, row * kTileSize, tileGraphics[image], true);
+                platform::drawImage(x, row * kTileSize, tileGraphics[image]);
             }
         }
     }

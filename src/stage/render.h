@@ -1,5 +1,9 @@
 #pragma once
 
+// The screen x the player is held at once the stage scrolls: past it, the
+// stage moves instead of the player.
+inline constexpr int kScrollAnchorX = 288;
+
 // Draws currentMap scrolled for the player's worldX. The transient codes of
 // cells struck this frame have no image: a revealed block shows from the
 // next frame, once the rules have settled it.

@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "stage/layouts.h"
 #include "stage/stage_link.h"
 #include "stage/stage_text.h"
+#include "text/shown_name.h"
+#include "text/whole_number.h"
 
 namespace {
 
@@ -65,7 +68,7 @@ bool readStageFile(const std::string& path, StageTextRead& read, std::string& er
     std::string text;
     std::string reason;
     if (!readBounded(path, kMaxStageTextBytes, text, reason)) {
-        error = path + ": " + reason;
+        error = text::shownName(path) + ": " + reason;
         return false;
     }
     read = readStageText(text);
@@ -88,24 +91,30 @@ namespace {
 // What a run's stage N is chosen by so far, for the messages.
 using ChosenBy = std::array<std::string, kStageCount>;
 
-// The N of `choice` (`N=VALUE` given to `option`), 0-based, or -1 with the
-// reason in `error`.
-int chosenIndex(const std::string& choice, const std::string& option, const char* value,
-                ChosenBy& chosenBy, std::string& error) {
-    const bool wellFormed = choice.size() > 2 && choice[0] >= '1' &&
-                            choice[0] < static_cast<char>('1' + kStageCount) && choice[1] == '=';
+// The N of `choice` (`N=VALUE` given to `option`, N in the number grammar
+// of every command line: 01 is 1), 0-based, and VALUE in `value`; or -1
+// with the reason in `error`.
+int chosenIndex(const std::string& choice, const std::string& option, const char* valueName,
+                ChosenBy& chosenBy, std::string& value, std::string& error) {
+    const std::size_t equals = choice.find('=');
+    std::uint64_t stage = 0;
+    const bool wellFormed =
+        equals != std::string::npos && equals + 1 < choice.size() &&
+        text::readWholeNumber(std::string_view(choice).substr(0, equals), 1, kStageCount, stage);
     if (!wellFormed) {
-        error = option + " takes N=" + value + " with N 1, 2 or 3, not '" + choice + "'";
+        error = option + " takes N=" + valueName + " with N 1, 2 or 3, not '" +
+                text::shownName(choice) + "'";
         return -1;
     }
-    const int index = choice[0] - '1';
+    const auto index = static_cast<int>(stage - 1);
     if (!chosenBy[index].empty()) {
-        error = option + " gives stage " + choice.substr(0, 1) +
+        error = option + " gives stage " + std::to_string(stage) +
                 (chosenBy[index] == option ? " more than once"
                                            : ", which " + chosenBy[index] + " gives already");
         return -1;
     }
     chosenBy[index] = option;
+    value = choice.substr(equals + 1);
     return index;
 }
 
@@ -115,16 +124,17 @@ bool useStages(const std::vector<std::string>& files, const std::vector<std::str
                std::string& error) {
     std::array<StageMap, kStageCount> stages = runStages;
     ChosenBy chosenBy;
+    std::string value;
     for (const std::string& choice : files) {
-        const int index = chosenIndex(choice, "--stage-file", "FILE", chosenBy, error);
-        if (index < 0 || !readStageFile(choice.substr(2), stages[index], error)) return false;
+        const int index = chosenIndex(choice, "--stage-file", "FILE", chosenBy, value, error);
+        if (index < 0 || !readStageFile(value, stages[index], error)) return false;
     }
     for (const std::string& choice : links) {
-        const int index = chosenIndex(choice, "--stage-link", "TEXT", chosenBy, error);
+        const int index = chosenIndex(choice, "--stage-link", "TEXT", chosenBy, value, error);
         if (index < 0) return false;
-        const StageTextRead read = readStageLink(choice.substr(2));
+        const StageTextRead read = readStageLink(value);
         if (!read.problem.empty()) {
-            error = describeStageFault("--stage-link " + choice.substr(0, 1), read);
+            error = describeStageFault("--stage-link " + std::to_string(index + 1), read);
             return false;
         }
         stages[index] = read.map;

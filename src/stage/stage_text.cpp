@@ -1,27 +1,83 @@
 #include "stage/stage_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "stage/stage_rows.h"
+#include "text/shown_name.h"
+#include "text/utf8.h"
 
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// Characters that take no room or look like a plain space: named by their
+// code point alone, since quoting them would show nothing.
+bool isInvisible(char32_t codePoint) {
+    return text::isControlCharacter(codePoint) || codePoint == 0xA0 || codePoint == 0xAD ||
+           (codePoint >= 0x2000 && codePoint <= 0x206F) || codePoint == 0x3000 ||
+           codePoint == 0xFEFF;
+}
+
+// A character of a row that is no tile, named so that a person can find
+// it: a printable ASCII one as itself in quotes, any other ASCII byte, and
+// any byte that is not UTF-8, by its value (as describeCharacter() names
+// them), and any other character by its code point, after itself in quotes
+// where it shows as something.
+std::string nameOfCharacter(const text::Utf8Character& character, std::string_view bytes) {
+    const auto codePoint = static_cast<unsigned>(character.codePoint);
+    if (!character.wellFormed || codePoint < 0x80) return describeCharacter(bytes[0]);
+    if (codePoint == 0xFEFF) return "a byte-order mark (U+FEFF)";
+    char name[32];
+    if (isInvisible(character.codePoint)) {
+        std::snprintf(name, sizeof name, "U+%04X", codePoint);
+        return name;
+    }
+    std::snprintf(name, sizeof name, " (U+%04X)", codePoint);
+    return "'" + std::string(bytes) + "'" + name;
+}
+
 std::string counted(long count, const char* one, const char* many) {
     return std::to_string(count) + (count == 1 ? one : many);
 }
 
-void noteRowFault(const RowFault& fault, std::string_view letters, long lineNumber,
-                  StageTextRead& read) {
-    read.line = lineNumber;
-    if (fault.kind == RowFault::WrongLength) {
-        read.problem = counted(fault.column, " tile", " tiles") + ", a row has " +
-                       std::to_string(kStageColumns);
-        return;
+// The characters of `line`, as an editor counts them: a byte that is not
+// UTF-8 counts as one.
+long countCharacters(std::string_view line) {
+    long characters = 0;
+    for (std::size_t at = 0; at < line.size(); at += text::firstCharacter(line.substr(at)).length) {
+        ++characters;
     }
-    read.column = fault.column + 1;
-    read.problem = describeCharacter(letters[fault.column]) + " is not a tile";
+    return characters;
+}
+
+// The first character that is no tile letter, up to the one just past a
+// full row, else a length other than 140; columns and lengths count
+// characters, as an editor shows the line. Every character before the one
+// named is a one-byte letter, so its column is its byte's. True when the
+// row is 140 letters.
+bool checkRow(std::string_view line, long lineNumber, StageTextRead& read) {
+    std::size_t at = 0;
+    const std::size_t lettersToCheck = std::min<std::size_t>(line.size(), kStageColumns + 1);
+    while (at < lettersToCheck && tileCodeOfLetter(line[at]) >= 0) ++at;
+    if (at == line.size() && line.size() == static_cast<std::size_t>(kStageColumns)) return true;
+    read.line = lineNumber;
+    if (at < lettersToCheck) {
+        const text::Utf8Character character = text::firstCharacter(line.substr(at));
+        read.column = static_cast<int>(at + 1);
+        read.problem =
+            nameOfCharacter(character, line.substr(at, character.length)) + " is not a tile";
+        return false;
+    }
+    // Longer rows may hold anything past the first 141 letters.
+    const bool allLetters = std::all_of(line.begin(), line.end(),
+                                        [](char letter) { return tileCodeOfLetter(letter) >= 0; });
+    const long length = countCharacters(line);
+    read.problem = allLetters ? counted(length, " tile", " tiles") + ", a row has " +
+                                    std::to_string(kStageColumns)
+                              : counted(length, " character", " characters") + ", a row has " +
+                                    std::to_string(kStageColumns) + " tiles";
+    return false;
 }
 
 }  // namespace
@@ -62,11 +118,8 @@ StageTextRead readStageText(std::string_view text) {
 
         // Rows past the 15th are only counted: the count is the message.
         if (rows < kStageRows) {
-            const RowFault fault = readStageRow(line, rows, read.map);
-            if (fault.kind != RowFault::None) {
-                noteRowFault(fault, line, lineNumber, read);
-                return read;
-            }
+            if (!checkRow(line, lineNumber, read)) return read;
+            readStageRow(line, rows, read.map);
         }
         ++rows;
     }
@@ -92,7 +145,7 @@ std::string stageText(const StageMap& map) {
 }
 
 std::string describeStageFault(std::string_view path, const StageTextRead& read) {
-    std::string place(path);
+    std::string place = text::shownName(path);
     if (read.line != 0) place += ":" + std::to_string(read.line);
     if (read.column != 0) place += ":" + std::to_string(read.column);
     return place + ": " + read.problem;

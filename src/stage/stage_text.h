@@ -23,7 +23,8 @@ struct StageTextRead {
     // link carries them along.
     std::vector<std::string> comments;
     // Empty when the text is a stage; else what is wrong, at `line` and
-    // `column` (1-based, 0 where it applies to no line or no column).
+    // `column` (1-based, 0 where it applies to no line or no column). Columns
+    // and row lengths count characters, as an editor shows them, not bytes.
     std::string problem;
     long line = 0;
     int column = 0;
@@ -40,6 +41,7 @@ std::string stageText(const StageMap& map);
 std::string describeCharacter(char character);
 
 // One line naming the file and the place: "stage.txt:7:33: 'q' is not a
-// tile", "stage.txt:3: 139 tiles, a row has 140", "stage.txt: 14 rows, a
-// stage has 15".
+// tile", "stage.txt:7:33: 'é' (U+00E9) is not a tile", "stage.txt:3: 139
+// tiles, a row has 140", "stage.txt: 14 rows, a stage has 15". The file's
+// name is shown as text::shownName() shows it.
 std::string describeStageFault(std::string_view path, const StageTextRead& read);

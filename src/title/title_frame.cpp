@@ -1,8 +1,10 @@
 #include "title/title_frame.h"
 
-#include "main/clock.h"
+#include "platform/clock_arithmetic.h"
 #include "platform/platform.h"
+#include "platform/text_line.h"
 #include "title/best_times.h"
+#include "title/time_text.h"
 
 int lastSelectTime = 0;
 int lastBlinkTime = 0;
@@ -20,8 +22,8 @@ constexpr int kStageChoices = 3;
 
 void keepMusicPlaying() {
     const int now = platform::clockMs();
-    if (clockDifference(now, lastMusicTime) > kMusicLengthMs ||
-        platform::keyState(platform::KeyBackspace)) {
+    if (platform::clockDifference(now, lastMusicTime) > kMusicLengthMs ||
+        (platform::actionsHeld() & platform::Back)) {
         lastMusicTime = now;
         platform::playSoundFile("op.mp3");
     }
@@ -29,23 +31,23 @@ void keepMusicPlaying() {
 
 // Both arrows share one timer, so holding both steps once, to the right.
 void moveStageCursor(int& stageCursor) {
-    if (platform::keyState(platform::KeyRight) &&
-        millisecondsSince(lastSelectTime) > kSelectRepeatMs) {
+    if ((platform::actionsHeld() & platform::ChooseRight) &&
+        platform::millisecondsSince(lastSelectTime) > kSelectRepeatMs) {
         lastSelectTime = platform::clockMs();
         stageCursor = (stageCursor + 1) % kStageChoices;
     }
-    if (platform::keyState(platform::KeyLeft) &&
-        millisecondsSince(lastSelectTime) > kSelectRepeatMs) {
+    if ((platform::actionsHeld() & platform::ChooseLeft) &&
+        platform::millisecondsSince(lastSelectTime) > kSelectRepeatMs) {
         lastSelectTime = platform::clockMs();
         stageCursor = (stageCursor + kStageChoices - 1) % kStageChoices;
     }
 }
 
 void drawBlinkingPrompt(platform::Colour white) {
-    const int sinceBlink = millisecondsSince(lastBlinkTime);
+    const int sinceBlink = platform::millisecondsSince(lastBlinkTime);
     if (sinceBlink < kPromptShownMs) {
         platform::setFontSize(40);
-        platform::drawText(100, 400, "Startでゲームスタート", white, 0);
+        platform::drawText(100, 400, "Startでゲームスタート", white);
         platform::setFontSize(16);
     } else if (sinceBlink > kBlinkCycleMs) {
         lastBlinkTime = platform::clockMs();
@@ -53,30 +55,33 @@ void drawBlinkingPrompt(platform::Colour white) {
 }
 
 void drawBestTimes(platform::Colour white) {
+    using platform::TextLine;
     for (int stage = 1; stage <= 3; ++stage) {
         const int x = 200 * stage;
-        platform::drawFormattedText(x - 150, 120, white, "ステージ%d", stage);
-        platform::drawFormattedText(x, 120, white, "死亡");
+        platform::drawText(x - 150, 120, (TextLine() << "ステージ" << stage).c_str(), white);
+        platform::drawText(x, 120, "死亡", white);
         for (int rank = 1; rank <= kRanks; ++rank) {
             const int y = 120 + 20 * rank;
-            platform::drawFormattedText(x - 150, y, white, "%d位:%6.3f秒", rank,
-                                        static_cast<double>(bestTimes[stage - 1][rank - 1]));
-            platform::drawFormattedText(x, y, white, "%d回", bestDeaths[stage - 1][rank - 1]);
+            const StageTime time{bestTimes[stage - 1][rank - 1]};
+            platform::drawText(x - 150, y, (TextLine() << rank << "位:" << time << "秒").c_str(),
+                               white);
+            const int deaths = bestDeaths[stage - 1][rank - 1];
+            platform::drawText(x, y, (TextLine() << deaths << "回").c_str(), white);
         }
     }
 }
 
 void drawHelp(platform::Colour white) {
-    platform::drawText(200, 220, "※トラップ注意※", white, 0);
-    platform::drawText(200, 260, "↓操作方法↓", white, 0);
-    platform::drawText(200, 280, "ジャンプ　　：□", white, 0);
-    platform::drawText(200, 300, "移動　　　　：→、←", white, 0);
-    platform::drawText(200, 320, "ステージ選択：→、←", white, 0);
+    platform::drawText(200, 220, "※トラップ注意※", white);
+    platform::drawText(200, 260, "↓操作方法↓", white);
+    platform::drawText(200, 280, "ジャンプ　　：□", white);
+    platform::drawText(200, 300, "移動　　　　：→、←", white);
+    platform::drawText(200, 320, "ステージ選択：→、←", white);
 }
 
 }  // namespace
 
-void TitleFrame(int& stageCursor, int cleared, float& elapsedSeconds, int deaths) {
+void titleFrame(int& stageCursor, int cleared, float elapsedSeconds, int deaths) {
     if (cleared == 1) recordClear(stageCursor, elapsedSeconds, deaths);
     keepMusicPlaying();
     moveStageCursor(stageCursor);
@@ -84,10 +89,10 @@ void TitleFrame(int& stageCursor, int cleared, float& elapsedSeconds, int deaths
     const platform::Colour white = platform::colour(255, 255, 255);
     drawBlinkingPrompt(white);
     platform::setFontSize(50);
-    platform::drawText(30, 50, "ぴょこぴょこワナ道中", white, 0);
+    platform::drawText(30, 50, "ぴょこぴょこワナ道中", white);
     platform::setFontSize(16);
     drawBestTimes(white);
-    platform::drawText(stageCursor * 200 + 130, 120, "←☆", white, 0);
+    platform::drawText(stageCursor * 200 + 130, 120, "←☆", white);
     platform::setFontSize(16);
     drawHelp(white);
 }

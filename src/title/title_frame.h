@@ -11,6 +11,6 @@ extern int lastMusicTime;
 void resetTitleScreen();
 
 // One frame of the title page: records the clear that just ended (when
-// `cleared` is 1), keeps the title music going, moves the stage cursor and
-// draws the page.
-void TitleFrame(int& stageCursor, int cleared, float& elapsedSeconds, int deaths);
+// `cleared` is 1, in `elapsedSeconds` with `deaths`), keeps the title music
+// going, moves the stage cursor and draws the page.
+void titleFrame(int& stageCursor, int cleared, float elapsedSeconds, int deaths);

@@ -42,6 +42,19 @@ for file in applications/$app_id.desktop metainfo/$app_id.metainfo.xml \
   check "usr/share/$file" test -s "$root/usr/share/$file"
 done
 
+# The example stages the README and pyoko(6) point a player to: shipped
+# where they say, each one a stage the installed tools read. (In the page's
+# roff, a zero-width \& follows each full stop.)
+named_stages=$(grep -ohE '/usr/share/pyoko/stages/[A-Za-z0-9._-]+' \
+  "$root/usr/share/doc/pyoko/README.md" <(zcat "$root/usr/share/man/man6/pyoko.6.gz" |
+    sed 's/\\&//g') | sort -u)
+check "the README and pyoko(6) name an installed example stage" test -n "$named_stages"
+for stage in $named_stages; do
+  check "$stage is shipped" test -s "$root$stage"
+  check "$stage is a stage pyoko-sim plays" \
+    bash -c '"$1" --stage-file "1=$2" /dev/null >/dev/null' _ "$root/usr/games/pyoko-sim" "$root$stage"
+done
+
 check "desktop-file-validate passes" \
   desktop-file-validate "$root/usr/share/applications/$app_id.desktop"
 # --no-net: the screenshot's URL names where it is published, which a test

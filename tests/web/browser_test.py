@@ -1,34 +1,37 @@
 #!/usr/bin/python3
 """The web page played in a real browser: the built page is served from this
-machine, opened in headless Chromium, driven with real key events through the
-DevTools protocol and judged from screenshots.
+machine, opened in Debian's headless Chromium through chromedriver (Selenium),
+driven with real key events and judged from screenshots.
 
     browser_test.py PAGE_FOLDER ARTIFACT_FOLDER
 
-Every screenshot is kept in ARTIFACT_FOLDER. The picture is found inside the
-canvas by the same letterbox rule the game uses (scaled by the smaller of the
-two ratios, centred), and each of the game's pixels is read at its centre.
+The picture each check judges is kept in ARTIFACT_FOLDER, with the page's
+console and chromedriver's log. The picture is found inside the canvas by the
+same letterbox rule the game uses (scaled by the smaller of the two ratios,
+centred), and each of the game's pixels is read at its centre.
+
+Every wait is for what the page shows, up to a deadline long enough for a
+busy machine, which costs nothing when the page answers early. The test is a
+list of steps (STEPS at the end) played in order on one page.
 """
 
-import base64
+import contextlib
 import functools
 import http.server
 import io
-import json
 import re
 import shutil
-import socket
-import subprocess
 import sys
-import tempfile
 import threading
 import time
-import urllib.request
 from pathlib import Path
 
 import numpy as np
-import websocket
 from PIL import Image
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
 
 ROOT = Path(__file__).resolve().parents[2]
 ASSETS = ROOT / "assets"
@@ -46,11 +49,6 @@ TILE_IMAGES = {
 }
 # The heads-up text covers these cells (rows 1-2, columns 0-9) during play.
 HUD_CELLS = {(row, column) for row in (1, 2) for column in range(10)}
-
-KEYS = {
-    "Space": (" ", 32), "ArrowRight": ("ArrowRight", 39), "Backspace": ("Backspace", 8),
-    "F11": ("F11", 122),
-}
 
 
 class Failure(Exception):
@@ -156,74 +154,109 @@ def match_stage(game, rows):
 
 # --------------------------------------------------------------- the browser
 
-class Page:
-    """One Chromium tab spoken to over the DevTools protocol."""
+# Loading the page means compiling its WebAssembly, slow on a loaded machine.
+LOAD_DEADLINE = 180
+# Any other answer from the page.
+DEADLINE = 60
+# How long the picture must stay the same to count as standing still; while
+# the game runs, its heads-up clock changes with every pass.
+STILL_SPAN = 2.0
 
-    def __init__(self, url, profile, log):
-        self.browser = subprocess.Popen(
-            ["chromium", "--headless=new", "--no-sandbox", "--use-angle=swiftshader",
-             "--enable-unsafe-swiftshader", "--no-first-run", "--no-default-browser-check",
-             "--disable-background-networking", "--disable-component-update", "--disable-sync",
-             "--disable-quic", "--mute-audio", "--autoplay-policy=user-gesture-required",
-             f"--user-data-dir={profile}", f"--window-size={VIEWPORT[0]},{VIEWPORT[1]}",
-             "--remote-debugging-port=0", url],
-            stdout=log, stderr=subprocess.PIPE, text=True)
-        port = None
-        for line in self.browser.stderr:
-            log.write(line)
-            found = re.search(r"DevTools listening on ws://[^:]+:(\d+)/", line)
-            if found:
-                port = int(found.group(1))
-                break
-        if port is None:
-            raise Failure("chromium did not start its DevTools server")
-        threading.Thread(target=lambda: [log.write(l) for l in self.browser.stderr], daemon=True).start()
-        targets = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list"))
-        page = next(t for t in targets if t["type"] == "page")
-        self.socket = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=30)
-        self.next_id = 0
+# Each key as Selenium names it, and as the DevTools protocol does (key and
+# Windows key code) for the keyboard's auto-repeat, which Selenium lacks.
+KEYS = {
+    "Space": (Keys.SPACE, " ", 32), "ArrowRight": (Keys.ARROW_RIGHT, "ArrowRight", 39),
+    "Backspace": (Keys.BACKSPACE, "Backspace", 8), "F11": (Keys.F11, "F11", 122),
+}
+
+
+def wait_until(probe, done, timeout=DEADLINE, interval=0.1):
+    """Calls `probe` until `done` holds for its result or the deadline has
+    passed, and returns the last result."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = probe()
+        if done(result) or time.monotonic() > deadline:
+            return result
+        time.sleep(interval)
+
+
+class Browser:
+    """One headless Chromium tab, driven through chromedriver."""
+
+    def __init__(self, artifacts):
+        options = webdriver.ChromeOptions()
+        options.binary_location = shutil.which("chromium")
+        for argument in ["--headless=new", "--no-sandbox", "--use-angle=swiftshader",
+                         "--enable-unsafe-swiftshader", "--no-first-run", "--no-default-browser-check",
+                         "--disable-background-networking", "--disable-component-update",
+                         "--disable-sync", "--disable-quic", "--mute-audio",
+                         "--autoplay-policy=user-gesture-required",
+                         f"--window-size={VIEWPORT[0]},{VIEWPORT[1]}"]:
+            options.add_argument(argument)
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        service = Service(shutil.which("chromedriver"),
+                          service_args=[f"--log-path={artifacts / 'chromedriver.log'}"])
+        self.driver = webdriver.Chrome(service=service, options=options)
+        self.driver.set_page_load_timeout(LOAD_DEADLINE)
+        self.driver.set_script_timeout(DEADLINE)
         self.console = []
-        self.call("Runtime.enable")
 
-    def call(self, method, **params):
-        self.next_id += 1
-        self.socket.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
-        while True:
-            message = json.loads(self.socket.recv())
-            if message.get("method") == "Runtime.consoleAPICalled":
-                self.console.append(" ".join(str(a.get("value", "")) for a in message["params"]["args"]))
-            elif message.get("method") == "Runtime.exceptionThrown":
-                details = message["params"]["exceptionDetails"]
-                self.console.append("exception: " + details.get("exception", {}).get("description", details["text"]))
-            if message.get("id") == self.next_id:
-                if "error" in message:
-                    raise Failure(f"{method}: {message['error']}")
-                return message["result"]
+    def open(self, url):
+        self.driver.get(url)
 
     def evaluate(self, expression):
-        return self.call("Runtime.evaluate", expression=expression, returnByValue=True)["result"].get("value")
+        return self.driver.execute_script("return " + expression)
 
-    def key(self, name, down):
-        key, code = KEYS[name]
-        self.call("Input.dispatchKeyEvent", type="keyDown" if down else "keyUp", key=key, code=name,
-                  windowsVirtualKeyCode=code, nativeVirtualKeyCode=code,
-                  text=key if down and len(key) == 1 else "")
+    def key_down(self, name):
+        ActionChains(self.driver).key_down(KEYS[name][0]).perform()
 
-    def tap(self, name, hold=0.15):
-        self.key(name, True)
-        time.sleep(hold)
-        self.key(name, False)
+    def key_up(self, name):
+        ActionChains(self.driver).key_up(KEYS[name][0]).perform()
+
+    def repeat(self, name):
+        """Another key down of a held key, marked as the keyboard's auto-repeat."""
+        _, key, code = KEYS[name]
+        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
+            "type": "keyDown", "autoRepeat": True, "key": key, "code": name,
+            "windowsVirtualKeyCode": code, "nativeVirtualKeyCode": code})
+
+    @contextlib.contextmanager
+    def holding(self, name):
+        """The key held down for the body of a `with`."""
+        self.key_down(name)
+        try:
+            yield
+        finally:
+            self.key_up(name)
+
+    def hold_until(self, name, probe, done, timeout=DEADLINE):
+        """Holds the key down, repeating as a keyboard does, until `done`
+        holds for `probe`'s result, then lets it go; returns the last result.
+        The page may only act on a key in a later input event: full screen,
+        which a browser allows only while handling one, waits for it."""
+        def repeating():
+            result = probe()
+            if not done(result):
+                self.repeat(name)
+            return result
+        with self.holding(name):
+            return wait_until(repeating, done, timeout)
 
     def screenshot(self):
-        data = self.call("Page.captureScreenshot", format="png")["data"]
-        return Image.open(io.BytesIO(base64.b64decode(data))).convert("RGB")
+        return Image.open(io.BytesIO(self.driver.get_screenshot_as_png())).convert("RGB")
+
+    def canvas_box(self):
+        return self.evaluate("(() => { const r = document.getElementById('canvas')"
+                             ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+
+    def console_lines(self):
+        """Everything the page has logged so far: its console and uncaught exceptions."""
+        self.console += [entry["message"] for entry in self.driver.get_log("browser")]
+        return self.console
 
     def close(self):
-        try:
-            self.socket.close()
-        finally:
-            self.browser.terminate()
-            self.browser.wait(timeout=10)
+        self.driver.quit()
 
 
 def game_pixels(shot, canvas):
@@ -255,8 +288,164 @@ def serve(folder):
     return server
 
 
+class Session:
+    """The page under test and what the steps share: the browser, the
+    pictures kept so far and the stage's layout."""
+
+    def __init__(self, browser, artifacts):
+        self.browser = browser
+        self.artifacts = artifacts
+        self.kept = 0
+        self.stage1 = stage_grid("kStage1")
+
+    def picture(self):
+        """The game's picture now, with the screenshot it was read from."""
+        shot = self.browser.screenshot()
+        return game_pixels(shot, self.browser.canvas_box()), shot
+
+    def keep(self, label, game, shot):
+        self.kept += 1
+        shot.save(self.artifacts / f"{self.kept:02d}-{label}.png")
+        Image.fromarray(game.astype(np.uint8)).save(self.artifacts / f"{self.kept:02d}-{label}-game.png")
+
+    def wait_for(self, label, predicate, timeout=DEADLINE):
+        """The first picture for which `predicate` holds, or the last one at
+        the deadline; kept under `label`."""
+        game, shot = wait_until(self.picture, lambda taken: predicate(taken[0]), timeout, interval=0)
+        self.keep(label, game, shot)
+        return game
+
+    def still(self, label, span, timeout=DEADLINE):
+        """A picture that stayed the same for `span` seconds of screenshots,
+        or None if none did before the deadline."""
+        deadline = time.monotonic() + timeout
+        game, shot = self.picture()
+        since = time.monotonic()
+        while time.monotonic() < deadline:
+            if time.monotonic() - since >= span:
+                self.keep(label, game, shot)
+                return game
+            later, later_shot = self.picture()
+            if not np.array_equal(later, game):
+                game, shot, since = later, later_shot, time.monotonic()
+        self.keep(label, game, shot)
+        return None
+
+
 def white_pixels(game, top, bottom):
     return int((np.abs(game[top:bottom] - WHITE).max(axis=2) == 0).sum())
+
+
+def title_band(game):
+    return white_pixels(game, 50, 100)
+
+
+def shows_title(game):
+    """White text in the title band and no tiles in the top row."""
+    off = cells_off(game, np.zeros_like(game))
+    return title_band(game) > 500 and bool(off) and not any(row == 0 for row, _ in off)
+
+
+# ----------------------------------------------------------------- the steps
+
+def title_page(s):
+    game = s.wait_for("title", lambda g: title_band(g) > 500, LOAD_DEADLINE)
+    check(title_band(game) > 500,
+          f"the title page draws white text in the title band ({title_band(game)} white pixels)")
+    off = cells_off(game, np.zeros_like(game))
+    check(off and not any(row == 0 for row, _ in off), "the title page shows no tiles in the top row")
+
+
+FULL_SCREEN_STATE = ("[document.fullscreenElement && document.fullscreenElement.id,"
+                     " Module.canvas.width, Module.canvas.height, screen.width, screen.height]")
+
+
+def full_screen(s):
+    # F11 makes the canvas the full screen, drawn at the screen's size.
+    # (Headless Chromium's full-screen view is shorter than its screen and
+    # squeezes the canvas into it, so the picture is not read pixel for
+    # pixel here.)
+    def filled(state):
+        return state[0] == "canvas" and state[1:3] == state[3:5]
+    state = s.browser.hold_until("F11", lambda: s.browser.evaluate(FULL_SCREEN_STATE), filled)
+    full = s.wait_for("full-screen", lambda g: title_band(g) > 500)
+    check(filled(state) and title_band(full) > 500,
+          f"F11 shows the picture full screen (canvas {state[1]}x{state[2]} on a "
+          f"{state[3]}x{state[4]} screen, {title_band(full)} white pixels in the title band)")
+    left = s.browser.hold_until("F11", lambda: s.browser.evaluate("!document.fullscreenElement"), bool)
+    check(left, "F11 again leaves full screen")
+
+
+def stage_one_starts(s):
+    with s.browser.holding("Space"):
+        game = s.wait_for("stage1-start", lambda g: match_stage(g, s.stage1) is not None)
+    found = match_stage(game, s.stage1)
+    check(found is not None and found[0] == 0,
+          "Space starts stage 1: every tile where the layout puts it, unscrolled "
+          f"(offset {found and found[0]}, cells off {found and sorted(found[1])})")
+    left = player_left(game)
+    check(left is not None and left < TILE and all(column <= 1 for _, column in found[1]),
+          f"the player starts at the left edge (x {left}, cells off {sorted(found[1])})")
+
+
+def background(s):
+    # In the background the game holds still in an event wait that hands the
+    # page back to the browser.
+    s.browser.evaluate("window.dispatchEvent(new FocusEvent('blur'))")
+    still = s.still("background", STILL_SPAN)
+    check(still is not None, f"in the background the game stands still (the same picture for {STILL_SPAN} s)")
+    s.browser.evaluate("window.dispatchEvent(new FocusEvent('focus'))")
+    game = s.wait_for("foreground", lambda g: not np.array_equal(g, still))
+    check(not np.array_equal(game, still), "in the foreground again it runs on")
+
+
+def run_scroll_and_die(s):
+    def walked_right(game):
+        found, left = match_stage(game, s.stage1), player_left(game)
+        return found is not None and found[0] == 0 and left is not None and left >= 5 * TILE
+
+    def scrolled(game):
+        found = match_stage(game, s.stage1)
+        return found is not None and found[0] > 0
+
+    # While scrolling the chick is held at x 288; back at the start it is far
+    # left of that, though already walking on.
+    def restarted(game):
+        left = player_left(game)
+        return left is not None and left < 4 * TILE
+
+    with s.browser.holding("ArrowRight"):
+        game = s.wait_for("right-held", walked_right)
+        found = match_stage(game, s.stage1)
+        check(walked_right(game), f"holding Right moves the player right (to x {player_left(game)}, "
+              f"cells off {found and sorted(found[1])})")
+        # The wall at column 10 stops a walk; jumping over it scrolls the stage.
+        with s.browser.holding("Space"):
+            game = s.wait_for("right-and-jump-held", scrolled)
+            found = match_stage(game, s.stage1)
+            check(scrolled(game),
+                  f"holding Right scrolls the stage, still drawn as laid out (offset {found and found[0]})")
+            # Jumping on runs into the spikes: the death's wait must hand the
+            # page back and the game go on from the start. (Blocks it broke
+            # from below stay broken, so the layout as built no longer matches.)
+            game = s.wait_for("after-a-death", restarted)
+    check(restarted(game), f"after a death the game goes on from the start (chick at x {player_left(game)})")
+
+
+def back_to_title(s):
+    with s.browser.holding("Backspace"):
+        game = s.wait_for("back-to-title", shows_title)
+    check(shows_title(game), "Backspace returns to the title page")
+
+
+def nothing_thrown(s):
+    errors = [line for line in s.browser.console_lines()
+              if any(word in line.lower() for word in ("abort", "exception", "uncaught"))]
+    check(not errors, f"the page logged no abort or exception ({errors[:3]})")
+
+
+STEPS = [title_page, full_screen, stage_one_starts, background, run_scroll_and_die, back_to_title,
+         nothing_thrown]
 
 
 def run(page_folder, artifacts):
@@ -264,125 +453,21 @@ def run(page_folder, artifacts):
     for old in artifacts.glob("*.png"):
         old.unlink()
     server = serve(page_folder)
-    profile = Path(tempfile.mkdtemp(prefix="pyoko-chromium-"))
-    log = open(artifacts / "chromium.log", "w")
-    page = Page(f"http://127.0.0.1:{server.server_address[1]}/index.html", profile, log)
-    shots = 0
-
-    def picture(label):
-        nonlocal shots
-        shot = page.screenshot()
-        shots += 1
-        shot.save(artifacts / f"{shots:02d}-{label}.png")
-        box = page.evaluate("(() => { const r = document.getElementById('canvas')"
-                            ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
-        game = game_pixels(shot, box)
-        Image.fromarray(game.astype(np.uint8)).save(artifacts / f"{shots:02d}-{label}-game.png")
-        return game
-
-    def wait_for(label, predicate, timeout):
-        deadline = time.monotonic() + timeout
-        while True:
-            game = picture(label)
-            if predicate(game) or time.monotonic() > deadline:
-                return game
-            time.sleep(0.2)
-
     try:
-        stage1 = stage_grid("kStage1")
-        title_band = lambda game: white_pixels(game, 50, 100)
-        game = wait_for("title", lambda g: title_band(g) > 500, 60)
-        check(title_band(game) > 500,
-              f"the title page draws white text in the title band ({title_band(game)} white pixels)")
-        check(cells_off(game, np.zeros_like(game)) and not any(r == 0 for r, _ in cells_off(game, np.zeros_like(game))),
-              "the title page shows no tiles in the top row")
-
-        # F11 makes the canvas the full screen, drawn at the screen's size.
-        # (Headless Chromium's full-screen view is shorter than its screen
-        # and squeezes the canvas into it, so the picture is not read pixel
-        # for pixel here.)
-        page.tap("F11", hold=0.05)
-        time.sleep(1)
-        state = page.evaluate("[document.fullscreenElement && document.fullscreenElement.id,"
-                              " Module.canvas.width, Module.canvas.height, screen.width, screen.height]")
-        full = picture("full-screen")
-        check(state[0] == "canvas" and state[1:3] == state[3:5] and title_band(full) > 500,
-              f"F11 shows the picture full screen (canvas {state[1]}x{state[2]} on a "
-              f"{state[3]}x{state[4]} screen, {title_band(full)} white pixels in the title band)")
-        page.tap("F11", hold=0.05)
-        time.sleep(1)
-        check(page.evaluate("!document.fullscreenElement"), "F11 again leaves full screen")
-
-        page.tap("Space")
-        game = wait_for("stage1-start", lambda g: match_stage(g, stage1) is not None, 5)
-        found = match_stage(game, stage1)
-        check(found is not None and found[0] == 0,
-              "Space starts stage 1: every tile where the layout puts it, unscrolled "
-              f"(offset {found and found[0]}, cells off {found and sorted(found[1])})")
-        start_cells = found[1]
-        left = player_left(game)
-        check(left is not None and left < TILE and all(c <= 1 for _, c in start_cells),
-              f"the player starts at the left edge (x {left}, cells off {sorted(start_cells)})")
-
-        # In the background the game holds still in an event wait that hands
-        # the page back to the browser; the heads-up clock shows it.
-        page.evaluate("window.dispatchEvent(new FocusEvent('blur'))")
-        time.sleep(0.3)
-        first = picture("background")
-        time.sleep(0.7)
-        second = picture("background-later")
-        check(np.array_equal(first, second), "in the background the game stands still")
-        page.evaluate("window.dispatchEvent(new FocusEvent('focus'))")
-        time.sleep(0.5)
-        check(not np.array_equal(second, picture("foreground")), "in the foreground again it runs on")
-
-        page.key("ArrowRight", True)
-        time.sleep(1.5)
-        game = picture("right-held")
-        found = match_stage(game, stage1)
-        left = player_left(game)
-        check(found is not None and found[0] == 0 and left is not None and left >= 5 * TILE,
-              f"holding Right moves the player right (to x {left}, cells off {found and sorted(found[1])})")
-        # The wall at column 10 stops a walk; jumping over it scrolls the stage.
-        page.key("Space", True)
-        scrolled = None
-        deadline = time.monotonic() + 4
-        while scrolled is None and time.monotonic() < deadline:
-            game = picture("right-and-jump-held")
-            found = match_stage(game, stage1)
-            if found is not None and found[0] > 0:
-                scrolled = found
-        check(scrolled is not None,
-              f"holding Right scrolls the stage, still drawn as laid out (offset {scrolled and scrolled[0]})")
-        # Jumping on runs into the spikes: the death's wait must hand the page
-        # back and the game go on from the start. While scrolling the chick is
-        # held at x 288; back at the start it is far left of that, though
-        # already walking on. (Blocks it broke from below stay broken, so the
-        # layout as built in no longer matches.)
-        restarted = None
-        deadline = time.monotonic() + 6
-        while restarted is None and time.monotonic() < deadline:
-            game = picture("until-a-death")
-            left = player_left(game)
-            if left is not None and left < 4 * TILE:
-                restarted = left
-        page.key("Space", False)
-        page.key("ArrowRight", False)
-        check(restarted is not None, f"after a death the game goes on from the start (chick at x {restarted})")
-
-        page.tap("Backspace")
-        game = wait_for("back-to-title", lambda g: title_band(g) > 500, 5)
-        check(title_band(game) > 500 and not any(r == 0 for r, _ in cells_off(game, np.zeros_like(game))),
-              "Backspace returns to the title page")
-        errors = [line for line in page.console if "abort" in line.lower() or "exception" in line.lower()]
-        check(not errors, f"the page logged no abort or exception ({errors[:3]})")
+        browser = Browser(artifacts)
+        try:
+            browser.open(f"http://127.0.0.1:{server.server_address[1]}/index.html")
+            session = Session(browser, artifacts)
+            for step in STEPS:
+                step(session)
+        finally:
+            try:
+                (artifacts / "console.log").write_text("\n".join(browser.console_lines()) + "\n")
+            finally:
+                browser.close()
     finally:
-        (artifacts / "console.log").write_text("\n".join(page.console) + "\n")
-        page.close()
         server.shutdown()
-        shutil.rmtree(profile, ignore_errors=True)
-        log.close()
-        print(f"screenshots in {artifacts}", flush=True)
+        print(f"pictures in {artifacts}", flush=True)
 
 
 def main():

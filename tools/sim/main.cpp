@@ -16,6 +16,7 @@
 #include "sim/trace.h"
 #include "stage/stage_file.h"
 #include "stage/stage_link.h"
+#include "text/shown_name.h"
 #include "title/best_times_csv.h"
 
 namespace {
@@ -41,17 +42,16 @@ void defineOptions(CLI::App& app, Options& options) {
     app.add_option("--clock-start", options.clockStart,
                    "The virtual clock's first reading in milliseconds (default 10000000)")
         ->type_name("MS")
-        ->check(cli::kDigitsOnly)
-        ->check(CLI::Range(std::int64_t{0}, std::int64_t{2147483647}));
+        ->transform(cli::wholeNumber(0, cli::kLatestClockStart));
     app.add_option("--trace", options.tracePath, "Write a CSV line per loop pass to FILE")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->check(cli::kNotEmpty);
     app.add_flag("--draws", options.draws,
                  "Add a 14th trace column: the CRC-32 of each pass's draw records");
     app.add_option("--draws-dump", options.drawsDumpPass,
                    "Print the draw records of loop pass PASS to stderr")
         ->type_name("PASS")
-        ->check(cli::kDigitsOnly)
-        ->check(CLI::Range(1L, 2147483647L));
+        ->transform(cli::wholeNumber(1, 2147483647));
     app.add_option("--stage-file", options.stageFiles,
                    "Play the stage in FILE as stage N (1, 2 or 3); up to three times")
         ->type_name("N=FILE")
@@ -64,9 +64,11 @@ void defineOptions(CLI::App& app, Options& options) {
     app.add_option("--link", options.linkFile,
                    "Print the text of a link to the stage in FILE (see --stage-link) and run "
                    "nothing: alone, without SCRIPT")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->check(cli::kNotEmpty);
     app.add_option("SCRIPT", options.scriptPath,
-                   "Lines of `COUNT KEYS`: KEYS (L, R, J, B, E or -) held for COUNT passes");
+                   "Lines of `COUNT KEYS`: KEYS (L, R, J, B, E or -) held for COUNT passes")
+        ->check(cli::kNotEmpty);
 }
 
 // Sharing a stage runs no game, so nothing of a run goes with --link; a run
@@ -114,14 +116,16 @@ int main(int argc, char** argv) {
     std::string error;
     if (!useStages(options.stageFiles, options.stageLinks, error)) return cli::refuse(app, error);
     const sim::ScriptParse script = sim::readScriptFile(options.scriptPath);
-    if (!script.error.empty()) return cli::refuse(app, options.scriptPath + ": " + script.error);
+    if (!script.error.empty()) {
+        return cli::refuse(app, text::shownName(options.scriptPath) + ": " + script.error);
+    }
 
     std::FILE* trace = nullptr;
     if (!options.tracePath.empty()) {
         trace = std::fopen(options.tracePath.c_str(), "w");
         if (trace == nullptr) {
-            return cli::refuse(
-                app, "cannot write trace '" + options.tracePath + "': " + std::strerror(errno));
+            return cli::refuse(app, "cannot write trace '" + text::shownName(options.tracePath) +
+                                        "': " + std::strerror(errno));
         }
         std::fprintf(trace, "%s\n", sim::traceHeader(options.draws).c_str());
     }
@@ -142,8 +146,8 @@ int main(int argc, char** argv) {
         const bool written = !std::ferror(trace);
         const int closed = std::fclose(trace);
         if (!written || closed != 0) {
-            return cli::refuse(
-                app, "cannot write trace '" + options.tracePath + "': " + std::strerror(errno));
+            return cli::refuse(app, "cannot write trace '" + text::shownName(options.tracePath) +
+                                        "': " + std::strerror(errno));
         }
     }
     printBestTimes(stdout);

@@ -9,6 +9,7 @@
 #include "player/contact.h"
 #include "sim/program_start.h"
 #include "stage/layouts.h"
+#include "stage/render.h"
 #include "stage/tile_code.h"
 #include "title/best_times.h"
 #include "title/title_frame.h"
@@ -86,7 +87,6 @@ std::string checkPlayPass(Watch& watch, const Game& game, bool clockWrapped) {
         return describe("jumpCount is %d", player.jumpCount);
     if (player.cleared != 0 && player.cleared != 1)
         return describe("cleared is %d", player.cleared);
-    if (player.gravity != 1) return describe("gravity is %d", player.gravity);
     if (player.column < 0 || player.column >= kScreenColumns)
         return describe("column is %d", player.column);
     if (player.screenIndex < 0 || player.screenIndex >= kStageScreens) {

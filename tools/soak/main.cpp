@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/option_values.h"
 #include "main/game.h"
 #include "platform/headless/headless.h"
 #include "soak/invariants.h"
@@ -210,29 +211,15 @@ struct Tally {
     long long deaths = 0;
 };
 
-// CLI11 reads a larger number as the largest, so it is refused first.
-const CLI::Validator kFitsSixtyFourBits(
-    [](std::string& text) -> std::string {
-        const std::string largest = "18446744073709551615";
-        const std::size_t start = std::min(text.find_first_not_of('0'), text.size());
-        const std::size_t digits = text.size() - start;
-        if (digits < largest.size() || (digits == largest.size() && text.substr(start) <= largest))
-            return "";
-        return "must be at most " + largest + ", not '" + text + "'";
-    },
-    "", "at most 2^64 - 1");
-
 // Every option of pyoko-soak, in one place.
 void defineOptions(CLI::App& app, Options& options) {
     cli::addVersion(app);
     app.add_option("--passes", options.passes, "Run N loop passes (default 100000)")
         ->type_name("N")
-        ->check(cli::kDigitsOnly)
-        ->check(CLI::Range(1LL, 1000000000000LL));
+        ->transform(cli::wholeNumber(1, 1000000000000));
     app.add_option("--seed", options.seed, "Seed of the random keys (default 1)")
         ->type_name("S")
-        ->check(cli::kDigitsOnly)
-        ->check(kFitsSixtyFourBits);
+        ->transform(cli::wholeNumber(0, UINT64_MAX));
 }
 
 void count(Tally& tally, GameState stateBefore, const Game& game, int deathsBefore) {

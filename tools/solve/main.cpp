@@ -17,6 +17,7 @@
 #include "stage/layouts.h"
 #include "stage/stage_file.h"
 #include "stage/stage_link.h"
+#include "text/shown_name.h"
 
 namespace {
 
@@ -37,48 +38,45 @@ void defineOptions(CLI::App& app, Options& options) {
     CLI::Option* stage =
         app.add_option("--stage", options.solve.stage, "Solve built-in stage N (1, 2 or 3)")
             ->type_name("N")
-            ->check(cli::kDigitsOnly)
-            ->check(CLI::Range(1, 3));
+            ->transform(cli::wholeNumber(1, 3));
     CLI::Option* stageFile =
         app.add_option("--stage-file", options.stageFile,
                        "Solve the stage in FILE, played as stage 1 (instead of --stage)")
-            ->type_name("FILE");
+            ->type_name("FILE")
+            ->check(cli::kNotEmpty);
     CLI::Option* stageLink =
         app.add_option("--stage-link", options.stageLink,
                        "Solve the stage of a shared link (or the TEXT after its #stage=), "
                        "played as stage 1 (instead of --stage)")
-            ->type_name("TEXT");
+            ->type_name("TEXT")
+            ->check(cli::kNotEmpty);
     stage->excludes(stageFile);
     stage->excludes(stageLink);
     stageFile->excludes(stageLink);
     app.add_option("--out", options.outPath,
                    "Write the clear to SCRIPT, a pyoko-sim script from program start")
-        ->type_name("SCRIPT");
+        ->type_name("SCRIPT")
+        ->check(cli::kNotEmpty);
     app.add_option("--max-frames", options.solve.maxFrames,
                    "Give up after F play frames (default 3000)")
         ->type_name("F")
-        ->check(cli::kDigitsOnly)
-        ->check(CLI::Range(1, 100000));
+        ->transform(cli::wholeNumber(1, 100000));
     app.add_option("--beam", options.solve.beam,
                    "Keep at most K states per frame; 0 keeps all (default 24000)")
         ->type_name("K")
-        ->check(cli::kDigitsOnly)
-        ->check(CLI::Range(0L, 100000000L));
+        ->transform(cli::wholeNumber(0, 100000000));
     app.add_option("--max-memory", options.solve.maxMemoryMiB,
                    "Keep the search within MIB mebibytes, narrowing it if need be (default 1024)")
         ->type_name("MIB")
-        ->check(cli::kDigitsOnly)
-        ->check(CLI::Range(128L, 1048576L));
+        ->transform(cli::wholeNumber(128, 1048576));
     app.add_option("--max-seconds", options.solve.maxSeconds,
                    "Answer within S seconds, narrowing the search to fit (default 120)")
         ->type_name("S")
-        ->check(cli::kDigitsOnly)
-        ->check(CLI::Range(2L, 1000000L));
+        ->transform(cli::wholeNumber(2, 1000000));
     app.add_option("--clock-start", options.solve.clockStart,
                    "The virtual clock's first reading in milliseconds (default 10000000)")
         ->type_name("MS")
-        ->check(cli::kDigitsOnly)
-        ->check(CLI::Range(std::int64_t{0}, std::int64_t{2147483647}));
+        ->transform(cli::wholeNumber(0, cli::kLatestClockStart));
     app.add_flag("--progress", options.progress,
                  "One line per frame on stderr: frame, states kept, map sets");
 }
@@ -106,7 +104,7 @@ bool openOut(const std::string& path, OutFile& out, std::string& error) {
         out.created = out.descriptor >= 0;
     }
     if (out.descriptor < 0) {
-        error = "cannot write '" + path + "': " + std::strerror(errno);
+        error = "cannot write '" + text::shownName(path) + "': " + std::strerror(errno);
         return false;
     }
     return true;
@@ -128,7 +126,9 @@ bool writeOut(OutFile& out, const std::string& text, std::string& error) {
     const int fault = errno;
     if (!written) ::close(out.descriptor);
     out.descriptor = -1;
-    if (!written) error = "cannot write '" + out.path + "': " + std::strerror(fault);
+    if (!written) {
+        error = "cannot write '" + text::shownName(out.path) + "': " + std::strerror(fault);
+    }
     return written;
 }
 

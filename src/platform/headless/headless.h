@@ -37,11 +37,11 @@ enum class DrawKind { Text, Image };
 // keeps their handles for the life of the process.
 void reset(std::int64_t clockStart = kDefaultClockStart);
 
-// The keys reported as held from now on (a mask of HeldKey).
+// The actions reported as held from now on: a mask of Action, usually made
+// of HeldKey sets.
 void setHeldKeys(int keys);
 
-// The clock reads (start + floor(presents * 50 / 3) + waited) masked to 31
-// bits: every present is one frame of a 60 Hz display, waits add at once.
+// The clock reads platform::virtualClockMs(start, presents, waited).
 std::int64_t presentCount();
 std::int64_t waitedMs();
 void setClock(std::int64_t presents, std::int64_t waited);

@@ -1,10 +1,9 @@
 // A platform with no window, no audio and no real time, for tests and tools.
-#include <cstdarg>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/asset_path.h"
+#include "platform/clock_arithmetic.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 
@@ -72,7 +71,6 @@ std::string imageFile(int handle) {
 namespace platform {
 
 int initialise() { return state.initialiseFails ? -1 : 0; }
-int setDrawTargetToBackBuffer() { return 0; }
 
 int present() {
     state.presents += 1;
@@ -81,19 +79,9 @@ int present() {
 
 int processMessages() { return 0; }
 int clearDrawTarget() { return 0; }
-
-int keyState(int scanCode) { return heldKeyState(state.heldKeys, scanCode); }
-int inputState() { return heldInputState(state.heldKeys); }
-
-int clockMs() {
-    const std::int64_t ms = state.clockStart + state.presents * 50 / 3 + state.waited;
-    return static_cast<int>(ms & 0x7fffffff);
-}
-
-int waitMs(int ms) {
-    state.waited += ms;
-    return 0;
-}
+int actionsHeld() { return state.heldKeys; }
+int clockMs() { return virtualClockMs(state.clockStart, state.presents, state.waited); }
+void waitMs(int ms) { state.waited += ms; }
 
 // An image "loads" when one of its candidate files is not empty; pixels are
 // never decoded, so the handle only names the file.
@@ -107,48 +95,25 @@ int loadImage(const char* fileName) {
     return -1;
 }
 
-int drawImage(int x, int y, int handle, bool /*transparent*/) {
-    if (handle < 0 || handle >= static_cast<int>(state.imageFiles.size())) return -1;
+void drawImage(int x, int y, int handle) {
+    if (handle < 0 || handle >= static_cast<int>(state.imageFiles.size())) return;
     if (state.recordDrawing) {
         state.images.push_back({x, y, handle});
         state.drawOrder.push_back(headless::DrawKind::Image);
     }
-    return 0;
 }
 
-Colour colour(int red, int green, int blue) {
-    return (static_cast<Colour>(red & 0xff) << 16) | (static_cast<Colour>(green & 0xff) << 8) |
-           static_cast<Colour>(blue & 0xff);
-}
+void setFontSize(int size) { state.fontSize = size; }
 
-int setFontSize(int size) {
-    state.fontSize = size;
-    return 0;
-}
-
-int drawText(int x, int y, const char* text, Colour /*colour*/, Colour /*edgeColour*/) {
+void drawText(int x, int y, const char* text, Colour /*colour*/) {
     if (state.recordDrawing) {
         state.texts.push_back({x, y, state.fontSize, text});
         state.drawOrder.push_back(headless::DrawKind::Text);
     }
-    return 0;
 }
 
-int drawFormattedText(int x, int y, Colour textColour, const char* format, ...) {
-    if (!state.recordDrawing) return 0;
-    char buffer[2048];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(buffer, sizeof buffer, format, arguments);
-    va_end(arguments);
-    return drawText(x, y, buffer, textColour, 0);
-}
+void playSoundFile(const char* fileName) { state.sounds.push_back(fileName); }
 
-int playSoundFile(const char* fileName) {
-    state.sounds.push_back(fileName);
-    return 0;
-}
-
-int shutdown() { return 0; }
+void shutdown() {}
 
 }  // namespace platform

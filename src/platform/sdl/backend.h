@@ -64,17 +64,29 @@ bool quitArrived();
 // Lets through the events the game looks at; called once the window is up.
 void watchEvents();
 
-// present.cpp: picks vsync or a timed sleep for the window's current display.
+// pacing.cpp (web/pacing.cpp in a browser): picks vsync or a timed sleep
+// for the window's current display, and keeps present() to 60 a second.
 void choosePacing();
-// Shows the last picture again, as it is now laid out, outside the frame pace.
+void paceFrame();
+
+// present.cpp: shows the last picture again, as it is now laid out, outside
+// the frame pace.
 void showPictureAgain();
 
-// input.cpp: a key or pad button pressed since the last processMessages()
-// reads as held for the rest of that loop pass, however short the press.
-void forgetTaps();
+// window_mode.cpp (web/window_mode.cpp): the new window's full-screen flag.
+Uint32 firstWindowMode();
+
+// keyboard.cpp and pad.cpp: the actions of the keys and buttons held, as
+// held_keys.h gives them. A key or button pressed since the last
+// processMessages() reads as held for the rest of that loop pass, however
+// short the press.
+int keyboardActions();
 void noteKeyPressed(SDL_Scancode key);
+void forgetKeyTaps();
+int padActions();
 // Controllers coming and going, remapped, and their presses.
 void handleControllerEvent(const SDL_Event& event);
+void forgetPadTaps();
 void closeController();
 
 // report.cpp: a file the game cannot use is told on stderr once, with the

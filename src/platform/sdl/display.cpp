@@ -73,17 +73,10 @@ bool fail(const char* reason) {
     return false;
 }
 
-#ifdef __EMSCRIPTEN__
-// A page may only go full screen when the player asks (F11 or its button);
-// until then the window is the page's canvas, sized by the page.
-constexpr Uint32 kStartMode = 0;
-#else
-constexpr Uint32 kStartMode = SDL_WINDOW_FULLSCREEN_DESKTOP;
-#endif
-
 SDL_Window* createWindow(int width, int height, Uint32 flags) {
-    return SDL_CreateWindow("Pyoko", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                            kStartMode | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | flags);
+    return SDL_CreateWindow(
+        "Pyoko", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        firstWindowMode() | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | flags);
 }
 
 bool createScreen() {
@@ -155,11 +148,6 @@ int initialise() {
     return 0;
 }
 
-int setDrawTargetToBackBuffer() {
-    if (sdl::screen.renderer == nullptr) return -1;
-    return SDL_SetRenderTarget(sdl::screen.renderer, sdl::screen.backBuffer);
-}
-
 int clearDrawTarget() {
     if (sdl::screen.renderer == nullptr) return -1;
     SDL_SetRenderTarget(sdl::screen.renderer, sdl::screen.backBuffer);
@@ -167,7 +155,7 @@ int clearDrawTarget() {
     return SDL_RenderClear(sdl::screen.renderer);
 }
 
-int shutdown() {
+void shutdown() {
     using sdl::screen;
     sdl::closeAudio();
     sdl::freeTextCache();
@@ -182,7 +170,6 @@ int shutdown() {
     IMG_Quit();
     SDL_Quit();
     sdl::releaseInstanceLock();
-    return 0;
 }
 
 }  // namespace platform

@@ -164,7 +164,8 @@ int processMessages() {
     using sdl::screen;
     if (screen.window == nullptr) return -1;
     SDL_Event event;
-    sdl::forgetTaps();
+    sdl::forgetKeyTaps();
+    sdl::forgetPadTaps();
     while (!screen.quitRequested && SDL_PollEvent(&event)) sdl::handleEvent(event);
     sdl::followDesktop();
     if (sdl::inactive()) {

@@ -3,6 +3,7 @@
 // very frames pyoko-sim computes from the same keys.
 #include <cstdint>
 
+#include "platform/clock_arithmetic.h"
 #include "platform/sdl/session_hooks.h"
 #include "platform/session.h"
 
@@ -26,10 +27,7 @@ void countPresent() { gameClock.presents += 1; }
 void countWait(int ms) { gameClock.waited += ms; }
 bool gameClockOn() { return gameClock.on; }
 
-int gameClockMs() {
-    const std::int64_t ms = gameClock.start + gameClock.presents * 50 / 3 + gameClock.waited;
-    return static_cast<int>(ms & 0x7fffffff);
-}
+int gameClockMs() { return virtualClockMs(gameClock.start, gameClock.presents, gameClock.waited); }
 
 }  // namespace sdl
 

@@ -126,7 +126,12 @@ Image loadImageFile(const std::string& path, std::string& reason) {
     }
     Image image = {SDL_CreateTextureFromSurface(screen.renderer, surface), surface->w, surface->h};
     SDL_FreeSurface(surface);
-    if (image.texture == nullptr) reason = SDL_GetError();
+    if (image.texture == nullptr) {
+        reason = SDL_GetError();
+    } else {
+        // Every image is drawn with its transparency: alpha, or the black key.
+        SDL_SetTextureBlendMode(image.texture, SDL_BLENDMODE_BLEND);
+    }
     return image;
 }
 
@@ -156,16 +161,13 @@ int loadImage(const char* fileName) {
     return -1;
 }
 
-int drawImage(int x, int y, int handle, bool transparent) {
+void drawImage(int x, int y, int handle) {
     using sdl::images;
-    if (handle < 0 || handle >= static_cast<int>(images.size())) return -1;
+    if (handle < 0 || handle >= static_cast<int>(images.size())) return;
     const sdl::Image& image = images[handle];
-    if (x >= kScreenWidth || y >= kScreenHeight || x <= -image.width || y <= -image.height) {
-        return 0;
-    }
-    SDL_SetTextureBlendMode(image.texture, transparent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    if (x >= kScreenWidth || y >= kScreenHeight || x <= -image.width || y <= -image.height) return;
     SDL_Rect where = {x, y, image.width, image.height};
-    return SDL_RenderCopy(sdl::screen.renderer, image.texture, nullptr, &where);
+    SDL_RenderCopy(sdl::screen.renderer, image.texture, nullptr, &where);
 }
 
 }  // namespace platform

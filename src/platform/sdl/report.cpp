@@ -5,6 +5,7 @@
 
 #include "platform/asset_path.h"
 #include "platform/sdl/backend.h"
+#include "text/shown_name.h"
 
 namespace platform::sdl {
 namespace {
@@ -15,7 +16,9 @@ std::set<std::string> reported;
 
 void reportUnusable(const std::string& file, const std::string& reason) {
     if (!reported.insert(file).second) return;
-    std::fprintf(stderr, "pyoko: %s: %s\n", file.c_str(), reason.c_str());
+    // The libraries' reasons quote the path again.
+    std::fprintf(stderr, "pyoko: %s: %s\n", text::shownName(file).c_str(),
+                 text::shownName(reason).c_str());
 }
 
 void reportMissing(const char* fileName) {

@@ -1,5 +1,5 @@
-// Where the backend's own files feed the game clock and the per-pass keys of
-// platform/session.h.
+// Where the backend's own files feed the game clock and the per-pass actions
+// of platform/session.h.
 #pragma once
 
 namespace platform::sdl {
@@ -10,12 +10,10 @@ void countWait(int ms);
 bool gameClockOn();
 int gameClockMs();
 
-// pass_keys.cpp: processMessages() is letting a new loop pass go on.
+// pass_actions.cpp: processMessages() is letting a new loop pass go on.
 void startPass();
-
-// input.cpp: the keyboard and pad as processMessages() last brought them up
-// to date.
-int liveKeyState(int scanCode);
-int liveInputState();
+// The keyboard's and the pad's actions as processMessages() last brought
+// them up to date; none without a window.
+int liveActions();
 
 }  // namespace platform::sdl

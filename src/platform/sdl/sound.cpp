@@ -56,8 +56,8 @@ void closeAudio() {
 
 }  // namespace sdl
 
-int playSoundFile(const char* fileName) {
-    if (!sdl::audioOpen) return -1;
+void playSoundFile(const char* fileName) {
+    if (!sdl::audioOpen) return;
     // The slot is emptied even when the new file turns out to be unplayable.
     sdl::stopSound();
     std::vector<std::string> candidates = assetCandidates(fileName);
@@ -65,11 +65,10 @@ int playSoundFile(const char* fileName) {
     for (const std::string& path : candidates) {
         sdl::playing = Mix_LoadMUS(path.c_str());
         // Once through, no looping.
-        if (sdl::playing != nullptr && Mix_PlayMusic(sdl::playing, 1) == 0) return 0;
+        if (sdl::playing != nullptr && Mix_PlayMusic(sdl::playing, 1) == 0) return;
         sdl::reportUnusable(path, Mix_GetError());
         sdl::stopSound();
     }
-    return -1;
 }
 
 }  // namespace platform

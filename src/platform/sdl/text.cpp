@@ -4,9 +4,7 @@
 // no new texture. A line with a letter that cannot be set on its own is
 // rendered whole once per (size, colour, string) and drawn from a cache.
 #include <algorithm>
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -158,7 +156,7 @@ bool decode(const char* text, std::vector<Letter>& letters) {
 // Draws the line letter by letter; false, with nothing drawn, when it has to
 // be rendered whole. Letters only ever add pixels of the one colour, so
 // setting them one at a time covers exactly what the whole line would.
-bool drawGlyphs(int x, int y, const char* text, Colour colour, int& result) {
+bool drawGlyphs(int x, int y, const char* text, Colour colour) {
     static std::vector<Letter> letters;
     static std::vector<Glyph> line;
     if (!decode(text, letters)) return false;
@@ -176,10 +174,9 @@ bool drawGlyphs(int x, int y, const char* text, Colour colour, int& result) {
         if (attempt > 0) return false;
         emptyAtlas();
     }
-    result = 0;
     for (const Glyph& glyph : line) {
         SDL_Rect where = {x, y, glyph.source.w, glyph.source.h};
-        if (SDL_RenderCopy(screen.renderer, atlas, &glyph.source, &where) != 0) result = -1;
+        SDL_RenderCopy(screen.renderer, atlas, &glyph.source, &where);
         x += glyph.advance;
     }
     return true;
@@ -229,40 +226,21 @@ void freeTextCache() {
 
 }  // namespace sdl
 
-Colour colour(int red, int green, int blue) {
-    return static_cast<Colour>((red & 0xff) << 16 | (green & 0xff) << 8 | (blue & 0xff));
-}
+void setFontSize(int size) { sdl::fontSize = std::clamp(size, 1, sdl::kMaxFontSize); }
 
-int setFontSize(int size) {
-    sdl::fontSize = std::clamp(size, 1, sdl::kMaxFontSize);
-    return 0;
-}
-
-int drawText(int x, int y, const char* text, Colour colour, Colour /*edgeColour*/) {
+void drawText(int x, int y, const char* text, Colour colour) {
     using sdl::cache;
-    if (sdl::screen.renderer == nullptr || text == nullptr) return -1;
-    if (text[0] == '\0') return 0;
-    int drawn = 0;
-    if (sdl::drawGlyphs(x, y, text, colour, drawn)) return drawn;
+    if (sdl::screen.renderer == nullptr || text == nullptr || text[0] == '\0') return;
+    if (sdl::drawGlyphs(x, y, text, colour)) return;
     std::string key = sdl::cacheKey(sdl::fontSize, colour, text);
     auto found = cache.find(key);
     sdl::RenderedText* entry =
         found != cache.end() ? &found->second : sdl::render(key, text, colour);
     // Without any font on the machine the game still runs, just without words.
-    if (entry == nullptr) return 0;
+    if (entry == nullptr) return;
     entry->lastUse = ++sdl::useCount;
     SDL_Rect where = {x, y, entry->width, entry->height};
-    return SDL_RenderCopy(sdl::screen.renderer, entry->texture, nullptr, &where);
-}
-
-int drawFormattedText(int x, int y, Colour colour, const char* format, ...) {
-    char text[2048];
-    va_list arguments;
-    va_start(arguments, format);
-    int length = std::vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
-    if (length < 0) return -1;
-    return drawText(x, y, text, colour, 0);
+    SDL_RenderCopy(sdl::screen.renderer, entry->texture, nullptr, &where);
 }
 
 }  // namespace platform

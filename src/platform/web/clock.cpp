@@ -1,6 +1,7 @@
 // Time as the game measures it in a browser: the page's monotonic clock.
 #include <emscripten.h>
 
+#include "platform/clock_arithmetic.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -14,17 +15,13 @@ constexpr double kStartMs = 10000000.0;
 
 }  // namespace
 
-int clockMs() {
-    auto ms = static_cast<long long>(kStartMs + emscripten_get_now());
-    return static_cast<int>(ms & 0x7fffffff);
-}
+int clockMs() { return clockReading(static_cast<std::int64_t>(kStartMs + emscripten_get_now())); }
 
 // The page must not hang, so the wait hands control back to the browser
 // (asyncify) and the frame loop resumes where it was; the browser's events
 // queue up meanwhile, as they do during the desktop's wait.
-int waitMs(int ms) {
+void waitMs(int ms) {
     if (ms > 0) emscripten_sleep(static_cast<unsigned>(ms));
-    return 0;
 }
 
 }  // namespace platform

@@ -1,17 +1,13 @@
-// Keyboard and the first game controller, read as held state each frame.
-// The state is as processMessages() last brought it up to date: one reading
-// for the whole loop pass, and no trip to the display server per key asked.
-//
-// The pad stands in for the keys wherever the game reads them, so a player
-// with only a controller can choose, start, play and leave a stage: the south
-// button is Space, Start is Space too but never jumps, Back is Backspace, and
-// the d-pad and left stick are Left and Right. Escape stays on the keyboard.
-#include "platform/platform.h"
+// The first game controller, read as held state each frame, as the keyboard
+// is. The pad stands in for the keys wherever the game reads them, so a
+// player with only a controller can choose, start, play and leave a stage:
+// the south button is Space, Back is Backspace, the d-pad and left stick are
+// the arrows; Start starts a stage but never jumps, and raw button 9 jumps
+// (below). Escape stays on the keyboard.
+#include "platform/held_keys.h"
 #include "platform/sdl/backend.h"
-#include "platform/sdl/session_hooks.h"
 
-namespace platform {
-namespace sdl {
+namespace platform::sdl {
 namespace {
 
 // The stick has to be pushed past a third of the way so a worn pad that
@@ -24,12 +20,8 @@ constexpr int kRawJumpButton = 9;
 SDL_GameController* controller = nullptr;
 bool rawJumpButtonFree = false;
 
-// Keys pressed since the last processMessages(). A tap shorter than a frame
-// would otherwise fall between two readings of the held state and be lost.
-bool tapped[SDL_NUM_SCANCODES] = {};
-
-// The same for the controller: its buttons, the stick's two sides and the
-// raw jump button.
+// Presses since the last processMessages(), as for the keyboard: the
+// controller's buttons, the stick's two sides and the raw jump button.
 struct PadTaps {
     bool buttons[SDL_CONTROLLER_BUTTON_MAX];
     bool stickLeft;
@@ -37,24 +29,6 @@ struct PadTaps {
     bool rawJump;
 };
 PadTaps padTaps = {};
-
-bool isDown(const Uint8* keys, SDL_Scancode key) { return keys[key] || tapped[key]; }
-
-SDL_Scancode toSdl(int scanCode) {
-    switch (scanCode) {
-        case KeyEscape:
-            return SDL_SCANCODE_ESCAPE;
-        case KeyBackspace:
-            return SDL_SCANCODE_BACKSPACE;
-        case KeySpace:
-            return SDL_SCANCODE_SPACE;
-        case KeyLeft:
-            return SDL_SCANCODE_LEFT;
-        case KeyRight:
-            return SDL_SCANCODE_RIGHT;
-    }
-    return SDL_SCANCODE_UNKNOWN;
-}
 
 SDL_JoystickID controllerId() {
     return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
@@ -114,29 +88,6 @@ bool rawJumpButton() {
     return SDL_JoystickGetButton(joystick, kRawJumpButton) || padTaps.rawJump;
 }
 
-// The key the controller stands in for is held.
-bool padHolds(int scanCode) {
-    switch (scanCode) {
-        case KeySpace:
-            return button(SDL_CONTROLLER_BUTTON_A) || button(SDL_CONTROLLER_BUTTON_START);
-        case KeyBackspace:
-            return button(SDL_CONTROLLER_BUTTON_BACK);
-        case KeyLeft:
-            return padLeft();
-        case KeyRight:
-            return padRight();
-    }
-    return false;
-}
-
-int padInputState() {
-    int state = 0;
-    if (padLeft()) state |= InputLeft;
-    if (padRight()) state |= InputRight;
-    if (button(SDL_CONTROLLER_BUTTON_A) || rawJumpButton()) state |= InputJump;
-    return state;
-}
-
 }  // namespace
 
 void handleControllerEvent(const SDL_Event& event) {
@@ -173,14 +124,18 @@ void handleControllerEvent(const SDL_Event& event) {
     }
 }
 
-void forgetTaps() {
-    for (bool& tap : tapped) tap = false;
-    padTaps = {};
+int padActions() {
+    int actions = 0;
+    if (button(SDL_CONTROLLER_BUTTON_A)) actions |= HeldSpace;
+    if (button(SDL_CONTROLLER_BUTTON_START)) actions |= HeldStart;
+    if (button(SDL_CONTROLLER_BUTTON_BACK)) actions |= HeldBackspace;
+    if (padLeft()) actions |= HeldLeft;
+    if (padRight()) actions |= HeldRight;
+    if (rawJumpButton()) actions |= HeldJump;
+    return actions;
 }
 
-void noteKeyPressed(SDL_Scancode key) {
-    if (key > SDL_SCANCODE_UNKNOWN && key < SDL_NUM_SCANCODES) tapped[key] = true;
-}
+void forgetPadTaps() { padTaps = {}; }
 
 void closeController() {
     if (controller != nullptr) SDL_GameControllerClose(controller);
@@ -188,23 +143,4 @@ void closeController() {
     padTaps = {};
 }
 
-}  // namespace sdl
-
-int sdl::liveKeyState(int scanCode) {
-    SDL_Scancode key = sdl::toSdl(scanCode);
-    if (sdl::screen.window == nullptr || key == SDL_SCANCODE_UNKNOWN) return 0;
-    return sdl::isDown(SDL_GetKeyboardState(nullptr), key) || sdl::padHolds(scanCode) ? 1 : 0;
-}
-
-int sdl::liveInputState() {
-    if (sdl::screen.window == nullptr) return 0;
-    const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    int state = 0;
-    using sdl::isDown;
-    if (isDown(keys, SDL_SCANCODE_LEFT) || isDown(keys, SDL_SCANCODE_KP_4)) state |= InputLeft;
-    if (isDown(keys, SDL_SCANCODE_RIGHT) || isDown(keys, SDL_SCANCODE_KP_6)) state |= InputRight;
-    if (isDown(keys, SDL_SCANCODE_SPACE)) state |= InputJump;
-    return state | sdl::padInputState();
-}
-
-}  // namespace platform
+}  // namespace platform::sdl
