@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "game_fixture.h"
+#include "stage/render.h"
 
 namespace {
 
