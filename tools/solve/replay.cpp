@@ -1,6 +1,7 @@
 // The solver's answer as a pyoko-sim script, and its check: the script run
 // through the real frame loop from program start.
 #include "main/game.h"
+#include "platform/clock_arithmetic.h"
 #include "player/contact.h"
 #include "script/script.h"
 #include "sim/run_script.h"
@@ -10,12 +11,15 @@
 namespace solve {
 
 std::int64_t latestClockStart(int maxFrames) {
-    // Per pass at most one present (50/3 ms, rounded up) and one death's
-    // pause; the replay adds the title passes and the clear's pause.
-    constexpr std::int64_t kClockLimit = 2147483647;
-    constexpr std::int64_t kPassMs = 17 + kDeathPauseMs;
+    // Per pass at most one present (the longest step of the clock's 16, 17,
+    // 17 ms cycle) and one death's pause; the replay adds the title passes
+    // and the clear's pause.
+    constexpr std::int64_t kPresentMs =
+        platform::virtualClockMs(0, 3, 0) - platform::virtualClockMs(0, 2, 0);
+    constexpr std::int64_t kPassMs = kPresentMs + kDeathPauseMs;
     constexpr std::int64_t kReplayExtraPasses = 8;
-    return kClockLimit - (maxFrames + kReplayExtraPasses) * kPassMs - kClearPauseMs;
+    return std::int64_t{platform::kClockMask} - (maxFrames + kReplayExtraPasses) * kPassMs -
+           kClearPauseMs;
 }
 
 int stageSelectKeys(int stage) {
