@@ -4,6 +4,7 @@
 // (narrow beams, few frames, small stages), seconds each; the full default
 // search of each stage is a benchmark (bench/solve_clears.sh).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// AddressSanitizer's shadow memory and quarantine are no part of the
+// search's tables, so its memory bound is measured in plain builds only.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kPlainBuild = false;
+#else
+constexpr bool kPlainBuild = true;
+#endif
 
 std::string readText(const fs::path& path) {
     std::ifstream file(path);
@@ -277,10 +286,18 @@ TEST_F(SolveStageFileTest, EveryWayOfFindingNoClearIsToldAsItIs) {
         for (int row = 0; row < 15; ++row) text += std::string(140, 'h') + "\n";
         return text;
     }();
+    // The bounds are checked on what the kernel saw, the peak resident size
+    // of every search so far: the case with the tighter bound comes first.
     const struct {
         std::string options;
         std::vector<std::string> said;
+        long mostMiB = 1024;
     } cases[] = {
+        {"--stage-file '" + hidden.string() + "' --max-memory 128 --beam 1000000 --max-frames 100",
+         {"memory: to stay within 128 MiB the search", "and narrowed the beam to ",
+          "a wider --beam may find a clear (the search narrowed it to keep within "
+          "--max-memory"},
+         128},
         {"--stage-file '" + spikes.string() + "' --beam 1000",
          {"pyoko-solve: no clear found within 3000 frames (beam 1000)",
           "pyoko-solve: the stage cannot be cleared: by frame "}},
@@ -290,10 +307,6 @@ TEST_F(SolveStageFileTest, EveryWayOfFindingNoClearIsToldAsItIs) {
         {"--stage 1 --beam 4 --max-frames 40",
          {"pyoko-solve: no clear found within 40 frames (beam 4)",
           "states; a wider --beam may find a clear\n"}},
-        {"--stage-file '" + hidden.string() + "' --max-memory 128 --beam 1000000 --max-frames 100",
-         {"memory: to stay within 128 MiB the search", "and narrowed the beam to ",
-          "a wider --beam may find a clear (the search narrowed it to keep within "
-          "--max-memory"}},
     };
     for (const auto& c : cases) {
         std::string out;
@@ -306,9 +319,13 @@ TEST_F(SolveStageFileTest, EveryWayOfFindingNoClearIsToldAsItIs) {
         const std::string planned = "tables planned within ";
         const std::size_t at = out.find(planned);
         ASSERT_NE(at, std::string::npos) << out;
-        EXPECT_LE(std::stod(out.substr(at + planned.size())), 1024.0) << c.options << "\n" << out;
-        if (c.options.find("--max-memory 128") != std::string::npos) {
-            EXPECT_LE(std::stod(out.substr(at + planned.size())), 128.0) << out;
+        EXPECT_LE(std::stod(out.substr(at + planned.size())), static_cast<double>(c.mostMiB))
+            << c.options << "\n"
+            << out;
+        rusage searches{};
+        ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &searches), 0);
+        if (kPlainBuild) {
+            EXPECT_LE(searches.ru_maxrss, c.mostMiB * 1024) << c.options << "\n" << out;
         }
     }
 }

@@ -31,7 +31,7 @@ std::string describe(const char* pattern, ...) {
     return text;
 }
 
-// Play only ever breaks blocks and reveals hidden ones, and the renderer
+// Play only ever breaks blocks and reveals hidden ones, and the frame step
 // settles both before the pass ends.
 bool cellMayHold(std::int32_t shipped, std::int32_t code) {
     if (code == shipped) return true;
