@@ -114,8 +114,20 @@ int main(int argc, char** argv) {
     if (app.count("--link") != 0) return printLink(app, options.linkFile);
 
     std::string error;
-    if (!useStages(options.stageFiles, options.stageLinks, error)) return cli::refuse(app, error);
-    const sim::ScriptParse script = sim::readScriptFile(options.scriptPath);
+    std::vector<ChosenStage> chosenStages;
+    if (!useStages(options.stageFiles, options.stageLinks, error, &chosenStages)) {
+        return cli::refuse(app, error);
+    }
+    sim::ScriptParse script = sim::readScriptFile(options.scriptPath);
+    if (script.error.empty()) {
+        std::vector<sim::RecordedStageFile> given;
+        given.reserve(chosenStages.size());
+        for (const ChosenStage& stage : chosenStages) {
+            given.push_back(
+                sim::recordedStageFile(stage.stage, stage.link, stage.name, stage.contents));
+        }
+        script.error = sim::stageFilesMismatch(script.stageFiles, given);
+    }
     if (!script.error.empty()) {
         return cli::refuse(app, text::shownName(options.scriptPath) + ": " + script.error);
     }
