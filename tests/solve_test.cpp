@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -364,6 +365,25 @@ TEST_F(SolveStageFileTest, AClearThatCannotBeWrittenSaysWhy) {
     EXPECT_NE(out.find("pyoko-solve: cannot write '/dev/full': No space left on device\n"),
               std::string::npos)
         << out;
+
+    // A file already there is replaced whole or not at all: with no room for
+    // the clear, the old text stays.
+    const fs::path existing = folder / "old-clear.txt";
+    const std::string before = "1 R\n";
+    std::ofstream(existing) << before;
+    // The size limit holds for the solver alone: its words go out through a
+    // pipe, which the limit does not cover.
+    run("(trap '' XFSZ; ulimit -f 0; " PYOKO_SOLVE_PATH " " + std::string(kExampleSolve) +
+            " --out '" + existing.string() + "' 2>&1; echo \"exit $?\") | cat",
+        folder / "solve.out", out);
+    EXPECT_NE(out.find("exit 2\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("pyoko-solve: cannot write '" + existing.string() + "': File too large\n"),
+              std::string::npos)
+        << out;
+    std::ifstream kept(existing);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2)
+        << "no temporary file is left beside it";
 }
 
 TEST_F(SolveStageFileTest, WhatCannotWorkIsRefusedBeforeTheSearch) {

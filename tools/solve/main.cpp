@@ -17,6 +17,7 @@
 #include "stage/layouts.h"
 #include "stage/stage_file.h"
 #include "stage/stage_link.h"
+#include "platform/platform.h"
 #include "text/shown_name.h"
 
 namespace {
@@ -111,21 +112,29 @@ bool openOut(const std::string& path, OutFile& out, std::string& error) {
 }
 
 bool writeOut(OutFile& out, const std::string& text, std::string& error) {
-    // Only a file can be emptied first; a device or a pipe takes the text as
-    // it comes.
+    // A file is replaced whole, so that a full disk leaves the old one as it
+    // was; a device or a pipe takes the text as it comes.
     struct stat status {};
     bool written = ::fstat(out.descriptor, &status) == 0;
-    if (written && S_ISREG(status.st_mode)) written = ::ftruncate(out.descriptor, 0) == 0;
-    for (std::size_t done = 0; written && done < text.size();) {
-        const ssize_t wrote = ::write(out.descriptor, text.data() + done, text.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        written = wrote > 0;
-        if (written) done += static_cast<std::size_t>(wrote);
+    int fault = written ? 0 : errno;
+    if (written && S_ISREG(status.st_mode)) {
+        ::close(out.descriptor);
+        out.descriptor = -1;
+        fault = platform::writeWholeFile(out.path.c_str(), text.data(), text.size());
+        written = fault == 0;
+        if (!written && out.created) ::unlink(out.path.c_str());
+    } else {
+        for (std::size_t done = 0; written && done < text.size();) {
+            const ssize_t wrote = ::write(out.descriptor, text.data() + done, text.size() - done);
+            if (wrote < 0 && errno == EINTR) continue;
+            written = wrote > 0;
+            if (written) done += static_cast<std::size_t>(wrote);
+        }
+        if (written) written = ::close(out.descriptor) == 0;
+        if (!written) fault = errno;
+        if (!written) ::close(out.descriptor);
+        out.descriptor = -1;
     }
-    if (written) written = ::close(out.descriptor) == 0;
-    const int fault = errno;
-    if (!written) ::close(out.descriptor);
-    out.descriptor = -1;
     if (!written) {
         error = "cannot write '" + text::shownName(out.path) + "': " + std::strerror(fault);
     }
