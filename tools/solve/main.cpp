@@ -13,11 +13,11 @@
 #include <string>
 
 #include "cli/command_line.h"
+#include "platform/platform.h"
 #include "solve/solver.h"
 #include "stage/layouts.h"
 #include "stage/stage_file.h"
 #include "stage/stage_link.h"
-#include "platform/platform.h"
 #include "text/shown_name.h"
 
 namespace {
