@@ -1,10 +1,13 @@
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cli/command_line.h"
 #include "main/game.h"
+#include "main/ghost.h"
 #include "main/session.h"
 #include "stage/stage_file.h"
+#include "text/shown_name.h"
 
 int main(int argc, char** argv) {
     // The command line comes before the platform, so that --help, --version
@@ -34,6 +37,11 @@ int main(int argc, char** argv) {
 
     Game game{};
     if (startGame(game) != 0) return -1;
+    if (!sessionOptions.ghostScript.empty() &&
+        !prepareGhost(session.ghost, sessionOptions.clockStart, game)) {
+        std::fprintf(stderr, "pyoko: ghost script '%s' starts no run of a stage; no ghost\n",
+                     text::shownName(sessionOptions.ghostScript).c_str());
+    }
     bool running = true;
     while (running) {
         running = runLoopPass(game);

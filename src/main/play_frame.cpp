@@ -1,4 +1,5 @@
 #include "main/game.h"
+#include "main/ghost.h"
 #include "platform/clock_arithmetic.h"
 #include "platform/platform.h"
 #include "platform/text_line.h"
@@ -69,6 +70,7 @@ void playFrame(Game& game) {
     applyContactRules(player);
     writeBackStruckCells(player);
     renderStage(player.worldX);
+    drawGhost(game);
     platform::drawImage(static_cast<int>(player.screenX), static_cast<int>(player.y),
                         player.graphic);
     game.playFrames += 1;
@@ -76,5 +78,6 @@ void playFrame(Game& game) {
 
     const platform::Colour white = platform::colour(255, 255, 255);
     drawHeadsUp(game, white);
+    drawRaceResult(game, white);
     if (player.cleared == 1) runClearSequence(white);
 }

@@ -34,7 +34,7 @@ std::string drawRecords() {
         } else {
             const headless::DrawnImage& image = images[nextImage++];
             if (!meetsScreen(image)) continue;
-            records += "image " + std::to_string(image.x) + ' ' + std::to_string(image.y) + ' ' +
+            records += (image.ghost ? "ghost " : "image ") + std::to_string(image.x) + ' ' + std::to_string(image.y) + ' ' +
                        headless::imageFile(image.handle) + '\n';
         }
     }
