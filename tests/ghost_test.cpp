@@ -155,10 +155,8 @@ TEST(RaceDifference, IsThePlayersTimeLessTheGhostsAsTheClockShowsThem) {
         const char* text;
     };
     const Case cases[] = {
-        {14.733f, 14.383f, "+0.350 s"},
-        {14.266f, 14.383f, "-0.117 s"},
-        {14.383f, 14.383f, "+0.000 s"},
-        {75.4f, 14.383f, "+61.017 s"},
+        {14.733f, 14.383f, "+0.350 s"}, {14.266f, 14.383f, "-0.117 s"},
+        {14.383f, 14.383f, "+0.000 s"}, {75.4f, 14.383f, "+61.017 s"},
         {4.4674f, 4.4666f, "+0.000 s"},  // both show 4.467
         {4.9996f, 5.0004f, "+0.000 s"},  // both show 5.000
         {0.0f, 1.001f, "-1.001 s"},

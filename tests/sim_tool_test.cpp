@@ -246,8 +246,8 @@ TEST_F(SimToolTest, AGhostIsDrawnAndChangesNothingElse) {
     std::ofstream(folder / "ghost.txt") << "1 J\n30 R\n";
     const std::string script = "1 J\n30 -\n";
     const SimRun alone = sim(script, "--draws");
-    const SimRun racing = sim(script, "--draws --draws-dump 11 --ghost '" +
-                                          (folder / "ghost.txt").string() + "'");
+    const SimRun racing =
+        sim(script, "--draws --draws-dump 11 --ghost '" + (folder / "ghost.txt").string() + "'");
     ASSERT_EQ(racing.exitStatus, 0) << racing.err;
     EXPECT_EQ(racing.out, alone.out);
     ASSERT_EQ(racing.trace.size(), alone.trace.size());

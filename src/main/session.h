@@ -26,7 +26,7 @@ void addSessionOptions(CLI::App& app, SessionOptions& options);
 
 struct Session {
     std::vector<sim::ScriptStep> ghost;  // the ghost's script, raced with any session
-    bool active = false;  // a demo or a recording: the game clock, actions per pass
+    bool active = false;                 // a demo or a recording: the game clock, actions per pass
     bool demo = false;
     sim::Playback playback;
     bool recording = false;

@@ -150,8 +150,7 @@ int main(int argc, char** argv) {
     headless::setRecordDrawing(options.draws || options.drawsDumpPass != 0);
     Game game{};
     startGame(game);
-    if (!options.ghostPath.empty() &&
-        !prepareGhost(ghost.steps, options.clockStart, game)) {
+    if (!options.ghostPath.empty() && !prepareGhost(ghost.steps, options.clockStart, game)) {
         std::fprintf(stderr, "pyoko-sim: note: %s starts no run of a stage; no ghost\n",
                      text::shownName(options.ghostPath).c_str());
     }
