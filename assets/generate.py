@@ -348,10 +348,18 @@ def notes_chain(notes, beat, wave, vol, release):
     return args
 
 
-def to_mp3(wav, name, bitrate=128):
-    subprocess.run(["lame", "--quiet", "--noreplaygain", "--cbr",
-                    "-b", str(bitrate), "-m", "m", "--resample", "44.1",
-                    wav, out(name)], check=True)
+# Every sound is one voice made below 11 kHz (what little lies above is some
+# 40 dB down), so it is kept mono at 22.05 kHz, in variable bit rate at a
+# quality that suits it: the short effects are mostly attack and cost little
+# at a fine quality; the title music is long held notes, fine at a lower one.
+EFFECT_QUALITY = 4
+MUSIC_QUALITY = 6
+
+
+def to_mp3(wav, name, quality=EFFECT_QUALITY):
+    subprocess.run(["lame", "--quiet", "--noreplaygain", "-V", str(quality),
+                    "-m", "m", "--resample", "22.05", wav, out(name)],
+                   check=True)
 
 
 def make_sounds(tmp):
@@ -443,7 +451,7 @@ def make_title_music(tmp):
     sox("-m", "-v", 0.30, t("mel.wav"), "-v", 0.45, t("bass.wav"),
         "-v", 0.20, t("harm.wav"), t("op.wav"),
         "lowpass", 6000, "reverb", 20, "gain", "-n", -4)
-    to_mp3(t("op.wav"), "op.mp3")
+    to_mp3(t("op.wav"), "op.mp3", MUSIC_QUALITY)
 
 
 def main():

@@ -157,7 +157,14 @@ build_dep() {
 
 build_deps() {
   mkdir -p "$prefix"
-  build_dep libsdl2 "" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON
+  # Only what the page uses: no iconv from the C library (its tables for East
+  # Asian encodings alone weigh 150 KB), no YUV or RLE surfaces, no haptics,
+  # sensors, battery, locale, URLs or HID devices, no dummy, disk or offscreen
+  # drivers.
+  build_dep libsdl2 "" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
+    -DSDL_SYSTEM_ICONV=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF \
+    -DSDL_MISC=OFF -DSDL_HIDAPI=OFF -DSDL_DISKAUDIO=OFF -DSDL_DUMMYAUDIO=OFF -DSDL_DUMMYVIDEO=OFF \
+    -DSDL_OFFSCREEN=OFF "-DCMAKE_C_FLAGS=-DSDL_HAVE_YUV=0 -DSDL_HAVE_RLE=0"
   build_dep freetype "" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
     "-DCMAKE_C_FLAGS=-I$root/web/freetype -include $root/web/freetype/pyoko-modules-config.h"

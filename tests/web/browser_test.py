@@ -8,7 +8,9 @@ driven with real key events and judged from screenshots.
 The picture each check judges is kept in ARTIFACT_FOLDER, with the page's
 console and chromedriver's log. The picture is found inside the canvas by the
 same letterbox rule the game uses (scaled by the smaller of the two ratios,
-centred), and each of the game's pixels is read at its centre.
+centred), and each of the game's pixels is read at its centre. What the page
+plays is listened to through an analyser slipped in before its speakers, and
+the page's folder is weighed against the most a page may weigh.
 
 Every wait is for what the page shows, up to a deadline long enough for a
 busy machine, which costs nothing when the page answers early. The test is a
@@ -161,6 +163,10 @@ DEADLINE = 60
 # How long the picture must stay the same to count as standing still; while
 # the game runs, its heads-up clock changes with every pass.
 STILL_SPAN = 2.0
+# What the page may weigh, every file of its folder counted.
+PAGE_LIMIT = 2_000_000
+# Louder than this is sound: silence is exactly 0.
+SOUND_FLOOR = 0.01
 
 # Each key as Selenium names it, and as the DevTools protocol does (key and
 # Windows key code) for the keyboard's auto-repeat, which Selenium lacks.
@@ -179,6 +185,40 @@ def wait_until(probe, done, timeout=DEADLINE, interval=0.1):
         if done(result) or time.monotonic() > deadline:
             return result
         time.sleep(interval)
+
+
+LISTENER = """
+(() => {
+  const Context = window.AudioContext || window.webkitAudioContext;
+  if (!Context) return;
+  const connect = AudioNode.prototype.connect;
+  class Listened extends Context {
+    constructor(...args) {
+      super(...args);
+      this.testAnalyser = this.createAnalyser();
+      const silent = this.createGain();
+      silent.gain.value = 0;
+      connect.call(connect.call(this.testAnalyser, silent), this.destination);
+      window.listenedAudio = this;
+    }
+  }
+  window.AudioContext = window.webkitAudioContext = Listened;
+  AudioNode.prototype.connect = function (target, ...rest) {
+    if (this.context instanceof Listened && target === this.context.destination &&
+        this !== this.context.testAnalyser) {
+      connect.call(this, this.context.testAnalyser);
+    }
+    return connect.call(this, target, ...rest);
+  };
+})();
+"""
+LOUDEST_SAMPLE = """(() => {
+  const context = window.listenedAudio;
+  if (!context) return 0;
+  const samples = new Float32Array(context.testAnalyser.fftSize);
+  context.testAnalyser.getFloatTimeDomainData(samples);
+  return samples.reduce((loudest, sample) => Math.max(loudest, Math.abs(sample)), 0);
+})()"""
 
 
 class Browser:
@@ -203,7 +243,15 @@ class Browser:
         self.console = []
 
     def open(self, url):
+        # Before the page's own scripts: whatever the page plays to the
+        # speakers is also fed to an analyser the test can read (and on
+        # through a silent gain, so the browser keeps pulling it).
+        self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": LISTENER})
         self.driver.get(url)
+
+    def loudest_sample(self):
+        """The largest magnitude among the samples the page plays right now."""
+        return self.evaluate(LOUDEST_SAMPLE)
 
     def evaluate(self, expression):
         return self.driver.execute_script("return " + expression)
@@ -292,9 +340,10 @@ class Session:
     """The page under test and what the steps share: the browser, the
     pictures kept so far and the stage's layout."""
 
-    def __init__(self, browser, artifacts):
+    def __init__(self, browser, artifacts, page_folder):
         self.browser = browser
         self.artifacts = artifacts
+        self.page_folder = page_folder
         self.kept = 0
         self.stage1 = stage_grid("kStage1")
 
@@ -376,6 +425,14 @@ def full_screen(s):
     check(left, "F11 again leaves full screen")
 
 
+def sound_plays(s):
+    # The title music plays from the start, heard once the browser lets the
+    # page's sound start (at the latest after the keys pressed so far): it is
+    # decoded and mixed, not merely loaded.
+    loudest = wait_until(s.browser.loudest_sample, lambda peak: peak > SOUND_FLOOR)
+    check(loudest > SOUND_FLOOR, f"the title music plays (loudest sample {loudest})")
+
+
 def stage_one_starts(s):
     with s.browser.holding("Space"):
         game = s.wait_for("stage1-start", lambda g: match_stage(g, s.stage1) is not None)
@@ -444,8 +501,16 @@ def nothing_thrown(s):
     check(not errors, f"the page logged no abort or exception ({errors[:3]})")
 
 
-STEPS = [title_page, full_screen, stage_one_starts, background, run_scroll_and_die, back_to_title,
-         nothing_thrown]
+def page_weight(s):
+    sizes = {str(path.relative_to(s.page_folder)): path.stat().st_size
+             for path in sorted(s.page_folder.rglob("*")) if path.is_file()}
+    total = sum(sizes.values())
+    listing = ", ".join(f"{name} {size}" for name, size in sizes.items())
+    check(total <= PAGE_LIMIT, f"the page weighs at most {PAGE_LIMIT} bytes ({total}: {listing})")
+
+
+STEPS = [title_page, full_screen, sound_plays, stage_one_starts, background, run_scroll_and_die,
+         back_to_title, nothing_thrown, page_weight]
 
 
 def run(page_folder, artifacts):
@@ -457,7 +522,7 @@ def run(page_folder, artifacts):
         browser = Browser(artifacts)
         try:
             browser.open(f"http://127.0.0.1:{server.server_address[1]}/index.html")
-            session = Session(browser, artifacts)
+            session = Session(browser, artifacts, page_folder)
             for step in STEPS:
                 step(session)
         finally:
