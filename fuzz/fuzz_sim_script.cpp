@@ -39,11 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const sim::ScriptParse again = sim::parseScript(written);
     if (!again.error.empty()) fail("a written-out script does not parse");
     if (again.steps.size() != parse.steps.size()) fail("a written-out script has other steps");
-    for (std::size_t index = 0; index < parse.steps.size(); ++index) {
-        if (again.steps[index].passes != parse.steps[index].passes ||
-            again.steps[index].keys != parse.steps[index].keys) {
-            fail("a written-out script has other steps");
-        }
-    }
+    if (!(again.steps == parse.steps)) fail("a written-out script has other steps");
     return 0;
 }

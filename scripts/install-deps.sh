@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  libfontconfig-dev fonts-ipafont-gothic zlib1g-dev libcli11-dev libx11-dev libxrandr-dev
+  libfontconfig-dev fonts-ipafont-gothic zlib1g-dev libcli11-dev libx11-dev libxrandr-dev nettle-dev
 )
 # The Debian package: cpack's dependency list needs dpkg-shlibdeps, the
 # manual pages scdoc.

@@ -24,22 +24,25 @@ struct Place {
     bool operator==(const Place&) const = default;
 };
 
-std::vector<sim::ScriptStep> script(const std::string& text) {
+sim::ScriptSteps script(const std::string& text) {
     sim::ScriptParse parse = sim::parseScript(text);
     EXPECT_EQ(parse.error, "");
     return parse.steps;
 }
 
-std::vector<sim::ScriptStep> clearOfStage1() {
+sim::ScriptSteps clearOfStage1() {
     sim::ScriptParse parse = sim::readScriptFile(PYOKO_TEST_DATA "/clear-stage1.txt");
     EXPECT_EQ(parse.error, "");
     return parse.steps;
 }
 
 // The solver's clear with one frame of standing still after the stage start.
-std::vector<sim::ScriptStep> slowerClearOfStage1() {
-    std::vector<sim::ScriptStep> steps = clearOfStage1();
-    steps.insert(steps.begin() + 1, sim::ScriptStep{1, 0});
+sim::ScriptSteps slowerClearOfStage1() {
+    sim::ScriptSteps steps;
+    for (const sim::ScriptStep& step : clearOfStage1()) {
+        steps.add(step);
+        if (steps.size() == 1) steps.add({1, 0});
+    }
     return steps;
 }
 
@@ -60,8 +63,8 @@ protected:
     void TearDown() override { forgetGhost(); }
 
     // A fresh program plays `steps`, racing `ghost` when it has steps.
-    static std::vector<Pass> play(const std::vector<sim::ScriptStep>& steps,
-                                  const std::vector<sim::ScriptStep>& ghost = {}) {
+    static std::vector<Pass> play(const sim::ScriptSteps& steps,
+                                  const sim::ScriptSteps& ghost = {}) {
         resetGlobals();
         forgetGhost();
         Game game{};
@@ -113,7 +116,7 @@ std::string ghostRecord(Place place, int worldX) {
 }
 
 TEST_F(GhostTest, FollowsItsScriptFrameForFrameAndLeavesThePlayerAsWithout) {
-    const std::vector<sim::ScriptStep> ghost = clearOfStage1();
+    const sim::ScriptSteps ghost = clearOfStage1();
     const std::vector<Pass> ghostRun = playPasses(play(ghost));
     ASSERT_GT(ghostRun.size(), 800u);
     bool ghostStrikes = false;
@@ -122,7 +125,7 @@ TEST_F(GhostTest, FollowsItsScriptFrameForFrameAndLeavesThePlayerAsWithout) {
 
     // The player dawdles on the title page and in play, dies on the way and
     // is still playing long after the ghost has cleared.
-    const std::vector<sim::ScriptStep> player =
+    const sim::ScriptSteps player =
         script("30 -\n1 J\n20 -\n38 R\n1 RJ\n20 R\n1 RJ\n300 R\n40 L\n300 R\n400 -\n");
     const std::vector<Pass> alone = play(player);
     const std::vector<Pass> racing = play(player, ghost);
@@ -171,8 +174,8 @@ TEST(RaceDifference, IsThePlayersTimeLessTheGhostsAsTheClockShowsThem) {
 // The clear's frame shows the ghost's time and the difference beside the clock.
 TEST_F(GhostTest, AClearShowsTheGhostsTimeAndTheDifference) {
     struct Case {
-        std::vector<sim::ScriptStep> player;
-        std::vector<sim::ScriptStep> ghost;
+        sim::ScriptSteps player;
+        sim::ScriptSteps ghost;
         const char* text;
     };
     const Case cases[] = {
@@ -205,7 +208,7 @@ TEST_F(GhostTest, IsRacedOnlyOnItsOwnStage) {
     resetGlobals();
     ASSERT_EQ(startGame(game), 0);
     EXPECT_FALSE(prepareGhost(script("100 R\n5 B\n"), headless::kDefaultClockStart, game));
-    EXPECT_FALSE(prepareGhost({}, headless::kDefaultClockStart, game));
+    EXPECT_FALSE(prepareGhost(sim::ScriptSteps{}, headless::kDefaultClockStart, game));
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ struct Played {
 // A clear of stage 1, a few title frames, then stage 2 started and left
 // mid-run, so that the map, the state and the timers all end far from
 // where a fresh process has them.
-std::vector<sim::ScriptStep> busyGame() {
+sim::ScriptSteps busyGame() {
     std::ifstream file(PYOKO_TEST_DATA "/clear-stage1.txt");
     std::stringstream text;
     text << file.rdbuf() << "40 -\n3 R\n1 J\n60 RJ\n";
@@ -34,7 +34,7 @@ std::vector<sim::ScriptStep> busyGame() {
     return script.steps;
 }
 
-Played play(const std::vector<sim::ScriptStep>& steps) {
+Played play(const sim::ScriptSteps& steps) {
     Played played;
     Game game{};
     EXPECT_EQ(startGame(game), 0);
@@ -47,7 +47,7 @@ Played play(const std::vector<sim::ScriptStep>& steps) {
 }
 
 TEST(ProgramStart, AGameAfterTheResetPlaysExactlyAsTheFirst) {
-    const std::vector<sim::ScriptStep> steps = busyGame();
+    const sim::ScriptSteps steps = busyGame();
     sim::resetToProgramStart();
     const Played first = play(steps);
     ASSERT_EQ(gameState, Play) << "the game must end mid-run for the reset to have work to do";

@@ -1,19 +1,24 @@
-// Recorded keys read back by the script reader: the run-length lines, and a
-// file that is a valid script, at most a second behind, at every moment.
+// Recorded keys read back by the script reader: the run-length lines, a
+// file that is a valid script, at most a second behind, at every moment, and
+// one that never takes the name of another before play has started.
 #include "script/recording.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/held_keys.h"
 #include "script/key_runs.h"
+#include "script/recorded_stages.h"
 #include "script/script.h"
 
 namespace {
@@ -81,6 +86,15 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
+    // Every name in the folder: the recording's, and any other left behind.
+    std::set<std::string> names() const {
+        std::set<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            found.insert(entry.path().filename().string());
+        }
+        return found;
+    }
+
     std::string contents() const {
         std::ifstream file(path);
         std::ostringstream text;
@@ -95,7 +109,7 @@ protected:
 TEST_F(RecordingFile, NeverBehindBySecondAndAValidScriptAtEveryPass) {
     sim::Recording recording;
     ASSERT_EQ(sim::startRecording(recording, path.c_str(), false, "# header\n"), 0);
-    EXPECT_EQ(contents(), "# header\n");
+    EXPECT_FALSE(std::filesystem::exists(path)) << "the name is taken only once play starts";
 
     // 20 s at 60 passes a second: long runs that span many writes, and short ones.
     const auto start = sim::RecordingClock::now();
@@ -118,25 +132,155 @@ TEST_F(RecordingFile, NeverBehindBySecondAndAValidScriptAtEveryPass) {
     ASSERT_EQ(sim::finishRecording(recording), 0);
     // Runs that went on across writes end up as single lines.
     EXPECT_EQ(contents(), "# header\n" + runLines(passes));
+    EXPECT_EQ(names(), std::set<std::string>{"run.txt"});
 }
 
-TEST_F(RecordingFile, AnExistingFileIsKeptUnlessOverwriteIsAsked) {
+TEST_F(RecordingFile, AnExistingFileIsReplacedOnlyWhenAskedAndOnlyOncePlayStarts) {
     std::ofstream(path) << "someone's run\n";
     sim::Recording recording;
     EXPECT_EQ(sim::startRecording(recording, path.c_str(), false, "# new\n"), EEXIST);
     EXPECT_EQ(contents(), "someone's run\n");
 
     ASSERT_EQ(sim::startRecording(recording, path.c_str(), true, "# new\n"), 0);
+    EXPECT_EQ(contents(), "someone's run\n") << "until play starts";
+    sim::recordPass(recording, HeldLeft);
+    EXPECT_EQ(contents(), "# new\n1 L\n") << "from the first pass on";
     sim::recordPass(recording, HeldLeft);
     ASSERT_EQ(sim::finishRecording(recording), 0);
-    EXPECT_EQ(contents(), "# new\n1 L\n");
+    EXPECT_EQ(contents(), "# new\n2 L\n");
+    EXPECT_EQ(names(), std::set<std::string>{"run.txt"});
 }
 
-TEST_F(RecordingFile, AFileThatCannotBeCreatedIsRefusedWithTheReason) {
+// A disk that fills up while it lasts: writes past `bytes` fail with EFBIG
+// (not ENOSPC, but through the same path).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &before_);
+        rlimit limit = before_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &before_); }
+
+private:
+    rlimit before_{};
+};
+
+const std::string kHeader = "# a header line\n";
+
+// Whatever stops a recording before its first write from play, the file is
+// as it was, present or absent, and nothing else is left in its folder.
+TEST_F(RecordingFile, AStartThatFailsLeavesTheFileAsItWas) {
+    const std::string& header = kHeader;
+    const std::string old = "someone's run\n";
+    const struct {
+        const char* name;
+        void (*fail)(sim::Recording&, const char* file, bool replace);
+    } cases[] = {
+        {"the header cannot be written",
+         [](sim::Recording& recording, const char* file, bool replace) {
+             const FileSizeLimit full(kHeader.size() - 1);
+             EXPECT_EQ(sim::startRecording(recording, file, replace, kHeader), EFBIG);
+         }},
+        {"the game does not start",
+         [](sim::Recording& recording, const char* file, bool replace) {
+             ASSERT_EQ(sim::startRecording(recording, file, replace, kHeader), 0);
+             sim::abandonRecording(recording);
+         }},
+        {"the disk fills before the first write from play",
+         [](sim::Recording& recording, const char* file, bool replace) {
+             ASSERT_EQ(sim::startRecording(recording, file, replace, kHeader), 0);
+             {
+                 const FileSizeLimit full(kHeader.size());
+                 sim::recordPass(recording, HeldRight);
+             }
+             EXPECT_EQ(sim::finishRecording(recording), EFBIG);
+             EXPECT_FALSE(recording.named);
+         }},
+    };
+    for (const auto& c : cases) {
+        for (const bool present : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (present ? ", a file there" : ", no file there"));
+            std::filesystem::remove(path);
+            if (present) std::ofstream(path) << old;
+            sim::Recording recording;
+            c.fail(recording, path.c_str(), present);
+            if (present) {
+                EXPECT_EQ(contents(), old);
+                EXPECT_EQ(names(), std::set<std::string>{"run.txt"});
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(path));
+                EXPECT_EQ(names(), std::set<std::string>{});
+            }
+        }
+    }
+
+    // Someone else's file takes the name while the window opens: it is kept.
+    std::filesystem::remove(path);
+    sim::Recording recording;
+    ASSERT_EQ(sim::startRecording(recording, path.c_str(), false, header), 0);
+    std::ofstream(path) << old;
+    sim::recordPass(recording, HeldRight);
+    EXPECT_EQ(sim::finishRecording(recording), EEXIST);
+    EXPECT_EQ(contents(), old);
+    EXPECT_EQ(names(), std::set<std::string>{"run.txt"});
+}
+
+TEST_F(RecordingFile, WhatCannotBeRecordedToIsRefusedAtOnceWithTheReason) {
     sim::Recording recording;
     const std::filesystem::path missing = folder / "no-such-folder" / "run.txt";
     EXPECT_EQ(sim::startRecording(recording, missing.c_str(), true, "# x\n"), ENOENT);
-    EXPECT_EQ(sim::startRecording(recording, folder.c_str(), true, "# x\n"), EISDIR);
+    for (const bool replace : {false, true}) {
+        EXPECT_EQ(sim::startRecording(recording, folder.c_str(), replace, "# x\n"), EISDIR);
+    }
+    EXPECT_EQ(names(), std::set<std::string>{});
+    // A device no file can replace is written in place.
+    ASSERT_EQ(sim::startRecording(recording, "/dev/null", true, "# x\n"), 0);
+    sim::recordPass(recording, HeldLeft);
+    EXPECT_EQ(sim::finishRecording(recording), 0);
+    EXPECT_TRUE(recording.named);
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever the names, the header stays a few valid comment lines that read
+// back as the stages they name.
+TEST(RecordingHeader, NamesAnyStageFilesInLinesTheReaderReadsBack) {
+    const std::string hash(64, 'a');
+    const std::vector<sim::RecordedStageFile> stages = {
+        {1, false, "plain.txt", hash},
+        {2, false, "new\nline \x1b[31m red\\" + std::string(3000, 'x'), std::string(64, 'b')},
+        {3, true, "1AAAB_-" + std::string(5000, 'z'), std::string(64, 'c')},
+    };
+    const std::string header = sim::recordingHeader("1.0.0", 10000000, stages);
+    const sim::ScriptParse parse = sim::parseScript(header + "1 J\n");
+    ASSERT_EQ(parse.error, "");
+    EXPECT_EQ(parse.steps.size(), 1u);
+    std::istringstream lines(header);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        EXPECT_EQ(line.front(), '#');
+        EXPECT_LE(line.size(), sim::kMaxLineBytes);
+        EXPECT_EQ(line.find_first_of("\x1b\r\t"), std::string::npos) << line.substr(0, 80);
+    }
+    EXPECT_EQ(count, 4);
+    ASSERT_EQ(parse.stageFiles.size(), stages.size());
+    for (std::size_t index = 0; index < stages.size(); ++index) {
+        EXPECT_EQ(parse.stageFiles[index].stage, stages[index].stage);
+        EXPECT_EQ(parse.stageFiles[index].link, stages[index].link);
+        EXPECT_EQ(parse.stageFiles[index].sha256, stages[index].sha256);
+        EXPECT_EQ(parse.stageFiles[index].name, sim::shownFileName(stages[index].name));
+    }
+    const std::string shown = sim::shownFileName(stages[1].name);
+    const std::string escaped = "new\\nline \\033[31m red\\\\x";
+    EXPECT_EQ(shown.substr(0, escaped.size()), escaped);
+    EXPECT_EQ(shown.size(), 1003u);
+    EXPECT_TRUE(shown.ends_with("x...")) << "cut short";
+    EXPECT_EQ(sim::stageFilesMismatch(parse.stageFiles, stages), "");
 }
 
 }  // namespace

@@ -15,6 +15,12 @@ namespace {
 
 using namespace headless;
 
+std::vector<std::pair<long, int>> stepList(const sim::ScriptSteps& steps) {
+    std::vector<std::pair<long, int>> list;
+    for (const sim::ScriptStep& step : steps) list.emplace_back(step.passes, step.keys);
+    return list;
+}
+
 TEST(SimScript, ReadsStepsSkippingBlanksAndComments) {
     const sim::ScriptParse parse = sim::parseScript(
         "# start stage 1\n"
@@ -41,11 +47,8 @@ TEST(SimScript, ReadsStepsSkippingBlanksAndComments) {
         {5, HeldRunRight | HeldLeft | HeldStart},
         {6, HeldSpace},  // Space already starts and jumps
     };
-    ASSERT_EQ(parse.steps.size(), expected.size());
-    for (std::size_t index = 0; index < expected.size(); ++index) {
-        EXPECT_EQ(parse.steps[index].passes, expected[index].first);
-        EXPECT_EQ(parse.steps[index].keys, expected[index].second);
-    }
+    EXPECT_EQ(parse.steps.size(), expected.size());
+    EXPECT_EQ(stepList(parse.steps), expected);
 }
 
 TEST(SimScript, RejectsAnyOtherLineNamingIt) {
@@ -138,6 +141,54 @@ TEST(SimScript, ReadsFilesAndPipesBoundedAndRefusesWhatIsNoScript) {
     fs::remove_all(folder);
 }
 
+TEST(SimScript, AByteOrderMarkMayComeFirstAndNowhereElse) {
+    const std::string bom(sim::kByteOrderMark);
+    const std::string longest = "1 -" + std::string(sim::kMaxLineBytes - 3, ' ');
+    const struct {
+        std::string script;
+        std::string error;
+        std::size_t steps;
+    } cases[] = {
+        {bom + "1 J\n2 R\n", "", 2},
+        {bom + "# a comment\r\n1 J\r\n", "", 1},
+        {bom + longest + "\n", "", 1},
+        {bom + longest + " \n", "line 1: longer than 4096 bytes", 0},
+        {"1 J\n" + bom + "2 R\n", "line 2: expected", 0},
+        {bom + bom + "1 J\n", "line 1: expected", 0},
+    };
+    for (const auto& c : cases) {
+        // As text, and as a file read a piece at a time (served from memory).
+        headless::serveFile("script.txt", c.script);
+        for (const sim::ScriptParse& parse :
+             {sim::parseScript(c.script), sim::readScriptFile("script.txt")}) {
+            EXPECT_EQ(parse.error.substr(0, c.error.size()), c.error) << c.script.substr(0, 20);
+            EXPECT_EQ(parse.error.empty(), c.error.empty()) << parse.error;
+            EXPECT_EQ(parse.steps.size(), c.steps);
+        }
+    }
+    headless::stopServingFiles();
+}
+
+// Steps are held in a byte or a few: every count reads back as written,
+// across the places where the form changes.
+TEST(SimScript, StepsReadBackAsAddedAtEveryCount) {
+    std::vector<std::pair<long, int>> added;
+    sim::ScriptSteps steps;
+    for (const long passes : {1L, 2L, 112L, 113L, 127L, 128L, 16383L, 16384L, 2097151L, 2097152L,
+                              sim::kMaxStepPasses}) {
+        // Sets a script line can hold, and masks it cannot (a cursor move
+        // without the run) that still read back.
+        for (const int keys : {0, static_cast<int>(HeldEscape), HeldLeft | HeldRunRight | HeldJump,
+                               platform::kAllActions, static_cast<int>(platform::ChooseLeft),
+                               platform::kAllActions & ~platform::RunRight}) {
+            steps.add({passes, keys});
+            added.emplace_back(passes, keys);
+        }
+    }
+    EXPECT_EQ(stepList(steps), added);
+    EXPECT_EQ(steps.size(), added.size());
+}
+
 TEST(SimScript, KeyLettersRoundTrip) {
     EXPECT_EQ(sim::keysToLetters(0), "-");
     const int keys[] = {HeldLeft,  HeldRight,   HeldSpace,    HeldBackspace, HeldEscape,
@@ -153,8 +204,7 @@ TEST(SimScript, KeyLettersRoundTrip) {
         }
         const std::string written = sim::keysToLetters(held);
         const sim::ScriptParse parse = sim::parseScript("1 " + written);
-        ASSERT_EQ(parse.steps.size(), 1u) << written;
-        EXPECT_EQ(parse.steps[0].keys, held) << written;
+        EXPECT_EQ(stepList(parse.steps), (std::vector<std::pair<long, int>>{{1, held}})) << written;
         // The keyboard's five keys are written as they always were.
         if (subset < 1 << 5) {
             EXPECT_EQ(written, keyboard);

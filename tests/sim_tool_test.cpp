@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -331,6 +332,63 @@ TEST_F(SimToolTest, AStageFileIsTheStagePlayed) {
     EXPECT_NE(spiked.trace[2][Map], builtIn.trace[2][Map]) << "the first play frame's map";
 }
 
+// The SHA-256 as coreutils computes it, so that a header can be checked by hand.
+std::string sha256sum(const fs::path& file) {
+    const std::string command = "sha256sum '" + file.string() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    char digits[65] = {};
+    const std::size_t got = pipe != nullptr ? std::fread(digits, 1, 64, pipe) : 0;
+    if (pipe != nullptr) ::pclose(pipe);
+    return std::string(digits, got);
+}
+
+TEST_F(SimToolTest, ARecordingPlaysOnlyOnTheStageFilesItWasRecordedWith) {
+    layout_grids::Grid grid = layout_grids::kStage1;
+    const std::string spikedFloor = "^^^" + std::string(grid[14].substr(3));
+    grid[14] = spikedFloor;
+    std::ofstream(folder / "spiked.txt") << gridText(grid);
+    std::ofstream(folder / "copy.txt") << gridText(grid);
+    std::ofstream(folder / "plain.txt") << gridText(layout_grids::kStage1);
+    const std::string hash = sha256sum(folder / "spiked.txt");
+    ASSERT_EQ(hash.size(), 64u);
+    const std::string recording =
+        "# pyoko 1.0.0, clock start 10000000; replay with pyoko-sim --clock-start 10000000 "
+        "--stage-file 1=spiked.txt FILE\n"
+        "# stage 1: sha256 " +
+        hash + ", file spiked.txt\n1 J\n40 -\n";
+    const auto option = [&](int stage, const char* name) {
+        return " --stage-file " + std::to_string(stage) + "='" + (folder / name).string() + "'";
+    };
+    const std::string script = (folder / "script.txt").string();
+    const struct {
+        std::string options;
+        std::string error;  // empty: it plays, on the spiked stage
+    } cases[] = {
+        {option(1, "spiked.txt"), ""},
+        {option(1, "copy.txt"), ""},
+        {"",
+         script + ": recorded with --stage-file 1=spiked.txt; give that stage file to replay it"},
+        {option(1, "plain.txt"), script + ": --stage-file 1=" + (folder / "plain.txt").string() +
+                                     " is not the stage 1 it was recorded with "
+                                     "(--stage-file 1=spiked.txt, sha256 " +
+                                     hash + ")"},
+        {option(1, "spiked.txt") + option(2, "plain.txt"),
+         script + ": recorded with the built-in stage 2, not --stage-file 2=" +
+             (folder / "plain.txt").string()},
+    };
+    for (const auto& c : cases) {
+        const SimRun run = sim(recording, c.options);
+        if (c.error.empty()) {
+            ASSERT_EQ(run.exitStatus, 0) << c.options << ": " << run.err;
+            EXPECT_EQ(run.trace.back()[Deaths], "1") << c.options;
+        } else {
+            EXPECT_EQ(run.exitStatus, 2) << c.options;
+            EXPECT_EQ(run.err, "pyoko-sim: " + c.error + "\n");
+            EXPECT_TRUE(run.trace.empty()) << c.options;
+        }
+    }
+}
+
 TEST_F(SimToolTest, ABadStageFileRunsNothing) {
     std::ofstream(folder / "short.txt") << gridText(layout_grids::kStage2).substr(141);
     const std::string shortFile = (folder / "short.txt").string();
@@ -432,5 +490,41 @@ TEST_F(SimLinkTest, WhatIsNoWholeStageOrNoPlaceForALinkIsRefused) {
         const SimRun run = linkOf(file, more);
         EXPECT_EQ(run.exitStatus, 2) << more;
         EXPECT_EQ(run.out, "") << more;
+    }
+}
+
+TEST_F(SimLinkTest, ARecordingMadeWithALinkPlaysOnlyWithThatLink) {
+    const fs::path file = folder / "stage2.txt";
+    std::ofstream(file) << ";a title\n" << gridText(layout_grids::kStage2);
+    const SimRun link = linkOf(file);
+    ASSERT_EQ(link.exitStatus, 0) << link.err;
+    std::ofstream(folder / "bare.txt") << link.out;
+    const std::string hash = sha256sum(folder / "bare.txt");
+    const std::string recording =
+        "# pyoko 1.0.0, clock start 10000000; replay with pyoko-sim --clock-start 10000000 "
+        "--stage-link 2=" +
+        link.out + " FILE\n# stage 2: sha256 " + hash + ", link " + link.out + "\n1 J\n";
+    const std::string script = (folder / "script.txt").string();
+    const struct {
+        std::string options;
+        std::string error;  // empty: it plays
+    } cases[] = {
+        {"--stage-link 2=" + link.out, ""},
+        {"--stage-link '2=https://example.org/pyoko/index.html#stage=" + link.out + "'", ""},
+        {"",
+         script + ": recorded with --stage-link 2=" + link.out + "; give that link to replay it"},
+        {"--stage-file 2='" + file.string() + "'",
+         script + ": --stage-file 2=" + file.string() +
+             " is not the stage 2 it was recorded with (--stage-link 2=" + link.out + ", sha256 " +
+             hash + ")"},
+    };
+    for (const auto& c : cases) {
+        const SimRun run = sim(recording, c.options);
+        if (c.error.empty()) {
+            EXPECT_EQ(run.exitStatus, 0) << c.options << ": " << run.err;
+        } else {
+            EXPECT_EQ(run.exitStatus, 2) << c.options;
+            EXPECT_EQ(run.err, "pyoko-sim: " + c.error + "\n");
+        }
     }
 }

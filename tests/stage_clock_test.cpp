@@ -14,7 +14,7 @@
 namespace {
 
 // A clear of stage 1 found by pyoko-solve: 864 play frames, no deaths.
-std::vector<sim::ScriptStep> clearingScript() {
+sim::ScriptSteps clearingScript() {
     std::ifstream file(PYOKO_TEST_DATA "/clear-stage1.txt");
     std::stringstream text;
     text << file.rdbuf();
@@ -28,7 +28,7 @@ struct Recorded {
     int deaths;
 };
 
-Recorded replayAt(std::int64_t clockStart, const std::vector<sim::ScriptStep>& steps) {
+Recorded replayAt(std::int64_t clockStart, const sim::ScriptSteps& steps) {
     sim::resetToProgramStart(clockStart);
     Game game{};
     EXPECT_EQ(startGame(game), 0);
@@ -38,7 +38,7 @@ Recorded replayAt(std::int64_t clockStart, const std::vector<sim::ScriptStep>& s
 }
 
 TEST(StageClock, SameRunRecordsTheSameTimeAtAnyUptime) {
-    const std::vector<sim::ScriptStep> steps = clearingScript();
+    const sim::ScriptSteps steps = clearingScript();
     ASSERT_FALSE(steps.empty());
     const Recorded reference = replayAt(headless::kDefaultClockStart, steps);
     char shown[32];

@@ -31,7 +31,7 @@ file(GLOB PYOKO_WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
 add_library(pyoko_platform_sdl STATIC ${PYOKO_SDL_SOURCES} ${PYOKO_WEB_SOURCES})
 target_include_directories(pyoko_platform_sdl PUBLIC src)
 target_link_libraries(pyoko_platform_sdl PUBLIC
-  pyoko_asset_path ${PYOKO_SDL2} ${PYOKO_SDL2_IMAGE} ${PYOKO_SDL2_MIXER} ${PYOKO_SDL2_TTF})
+  pyoko_asset_path pyoko_posix_files ${PYOKO_SDL2} ${PYOKO_SDL2_IMAGE} ${PYOKO_SDL2_MIXER} ${PYOKO_SDL2_TTF})
 
 # What the page loads into the game's working folder: the images, the sounds
 # and the face.

@@ -31,12 +31,21 @@ int main(int argc, char** argv) {
     addSessionOptions(app, sessionOptions);
     if (const int status = cli::parse(app, argc, argv); status >= 0) return status;
     std::string error;
-    if (!useStages(stageFiles, stageLinks, error)) return cli::refuse(app, error);
+    std::vector<ChosenStage> chosenStages;
+    if (!useStages(stageFiles, stageLinks, error, &chosenStages)) return cli::refuse(app, error);
+    sessionOptions.stageFiles.reserve(chosenStages.size());
+    for (const ChosenStage& stage : chosenStages) {
+        sessionOptions.stageFiles.push_back(
+            sim::recordedStageFile(stage.stage, stage.link, stage.name, stage.contents));
+    }
     Session session;
     if (!beginSession(sessionOptions, session)) return cli::kUsageError;
 
     Game game{};
-    if (startGame(game) != 0) return -1;
+    if (startGame(game) != 0) {
+        abandonSession(session);
+        return -1;
+    }
     if (!sessionOptions.ghostScript.empty() &&
         !prepareGhost(session.ghost, sessionOptions.clockStart, game)) {
         std::fprintf(stderr, "pyoko: ghost script '%s' starts no run of a stage; no ghost\n",

@@ -16,9 +16,13 @@
 
 namespace {
 
-// Read as pyoko-sim reads it, with the same bounds on lines and passes.
-bool loadScript(const char* role, const std::string& path, std::vector<sim::ScriptStep>& steps) {
+// Read as pyoko-sim reads it, with the same bounds on lines and passes and
+// the same check of the stage files it was recorded with.
+bool loadScript(const char* role, const std::string& path, const SessionOptions& options,
+                sim::ScriptSteps& steps) {
     sim::ScriptParse script = sim::readScriptFile(path);
+    if (script.error.empty())
+        script.error = sim::stageFilesMismatch(script.stageFiles, options.stageFiles);
     if (!script.error.empty()) {
         std::fprintf(stderr, "pyoko: %s script '%s': %s\n", role, text::shownName(path).c_str(),
                      script.error.c_str());
@@ -28,16 +32,10 @@ bool loadScript(const char* role, const std::string& path, std::vector<sim::Scri
     return true;
 }
 
-// pyoko-sim replays the file as it stands; the comment says how.
-std::string recordingHeader(std::int64_t clockStart) {
-    const std::string start = std::to_string(clockStart);
-    return "# pyoko " PYOKO_VERSION ", clock start " + start +
-           "; replay with pyoko-sim --clock-start " + start + " FILE\n";
-}
-
 bool openRecording(const SessionOptions& options, Session& session) {
-    const int error = sim::startRecording(session.file, options.recordFile.c_str(), options.force,
-                                          recordingHeader(options.clockStart));
+    const int error = sim::startRecording(
+        session.file, options.recordFile.c_str(), options.force,
+        sim::recordingHeader(PYOKO_VERSION, options.clockStart, options.stageFiles));
     if (error == EEXIST) {
         std::fprintf(stderr, "pyoko: '%s' exists; give --force to record over it\n",
                      text::shownName(options.recordFile).c_str());
@@ -87,27 +85,31 @@ bool beginSession(const SessionOptions& options, Session& session) {
     const bool demo = !options.demoScript.empty();
     const bool record = !options.recordFile.empty();
     const bool ghost = !options.ghostScript.empty();
-    if (ghost && !loadScript("ghost", options.ghostScript, session.ghost)) return false;
+    if (ghost && !loadScript("ghost", options.ghostScript, options, session.ghost)) return false;
     if (!demo && !record) {
         if (!options.clockStartGiven || ghost) return true;
         std::fprintf(stderr, "pyoko: --clock-start is for --demo, --record or --ghost\n");
         return false;
     }
-    std::vector<sim::ScriptStep> steps;
-    if (demo && !loadScript("demo", options.demoScript, steps)) return false;
+    sim::ScriptSteps steps;
+    if (demo && !loadScript("demo", options.demoScript, options, steps)) return false;
     if (record && !openRecording(options, session)) return false;
 
     session.active = true;
     platform::useGameClock(options.clockStart);
     if (demo) {
         session.demo = true;
-        session.playback.steps = std::move(steps);
+        sim::startPlayback(session.playback, std::move(steps));
         platform::fixActionsPerPass(platform::PassActions::Given);
         platform::setNextPassActions(sim::nextPassKeys(session.playback));
     } else {
         platform::fixActionsPerPass(platform::PassActions::Live);
     }
     return true;
+}
+
+void abandonSession(Session& session) {
+    if (session.recording) sim::abandonRecording(session.file);
 }
 
 void afterLoopPass(Session& session) {
@@ -123,8 +125,10 @@ int endSession(Session& session) {
     if (session.recording) {
         const int error = sim::finishRecording(session.file);
         if (error != 0) {
-            std::fprintf(stderr, "pyoko: writing the recording '%s' failed: %s\n",
-                         text::shownName(session.recordFile).c_str(), std::strerror(error));
+            // A recording that never got its name left the file as it was.
+            std::fprintf(stderr, "pyoko: writing the recording '%s' failed: %s%s\n",
+                         text::shownName(session.recordFile).c_str(), std::strerror(error),
+                         session.file.named ? "" : "; the file is as it was before");
             status = 1;
         }
     }

@@ -7,8 +7,10 @@
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "script/playback.h"
+#include "script/recorded_stages.h"
 #include "script/recording.h"
 
 inline constexpr int kUsageError = 2;
@@ -20,12 +22,15 @@ struct SessionOptions {
     bool force = false;
     std::int64_t clockStart = 10000000;  // pyoko-sim's default
     bool clockStartGiven = false;
+    // The stage files of this run: named in a recording's header, and the
+    // ones a demo script must have been recorded with.
+    std::vector<sim::RecordedStageFile> stageFiles;
 };
 
 void addSessionOptions(CLI::App& app, SessionOptions& options);
 
 struct Session {
-    std::vector<sim::ScriptStep> ghost;  // the ghost's script, raced with any session
+    sim::ScriptSteps ghost;  // the ghost's script, raced with any session
     bool active = false;                 // a demo or a recording: the game clock, actions per pass
     bool demo = false;
     sim::Playback playback;
@@ -39,6 +44,9 @@ struct Session {
 // creates the recording and switches the platform over. False after one line on stderr
 // saying what is wrong; the game then exits with kUsageError.
 bool beginSession(const SessionOptions& options, Session& session);
+
+// When the game could not start: a recording leaves no trace.
+void abandonSession(Session& session);
 
 // After every loop pass, also the one that left the loop, when the pass got
 // as far as reading its actions: records them, and hands a demo's next pass

@@ -7,6 +7,7 @@
 // handle and the clock; the rest cannot fail in a way the game would act on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -77,6 +78,40 @@ void drawText(int x, int y, const char* text, Colour colour);
 // One sound slot: stops and frees the previous sound, then plays this file
 // once in the background. A missing or undecodable file leaves silence.
 void playSoundFile(const char* fileName);
+
+// Files the player names: stage files and scripts are read a piece at a
+// time, so that no file, pipe or device makes a reader hold more than it
+// asks for; a recording is written beside its name and takes the name only
+// once published, so that nothing there changes before play has started.
+// Failures are errno values, for std::strerror().
+
+// A handle for reading the file at `path`, or -1 with `error` set (EISDIR
+// for a folder).
+int openFileToRead(const char* path, int& error);
+// The size of a regular file in bytes; -1 for a pipe, a device or anything
+// else whose size says nothing of what reading it gives.
+std::int64_t fileSize(int handle);
+// Up to `size` more bytes into `buffer`: how many, 0 at the end, or -1 with
+// `error` set.
+long readFile(int handle, char* buffer, long size, int& error);
+void closeFileToRead(int handle);
+
+// A file on its way to `path`, created in the same folder and written there
+// while `path` stays as it was. A handle, or -1 with `error` set: EISDIR when
+// `path` is a folder, EEXIST when something is there and `replace` is false.
+// A device such as /dev/null, which no file can replace, is written in place
+// (only with `replace`).
+int createRecordingFile(const char* path, bool replace, int& error);
+// Writes `size` bytes at `offset`: 0, or the errno of the failure.
+int writeRecordingFile(int handle, const char* data, std::size_t size, std::int64_t offset);
+// Gives the file its name in one step, replacing what is there only when
+// `replace` was asked for (EEXIST if something has appeared meanwhile).
+// Later writes go on in the same file. 0, or the errno of the failure.
+int publishRecordingFile(int handle);
+// Closes the file; one never published is removed, leaving `path` as it was.
+// 0, or the errno of the close.
+int closeRecordingFile(int handle);
+
 // Releases everything and restores the display.
 void shutdown();
 

@@ -1,16 +1,24 @@
 #include "script/playback.h"
 
+#include <utility>
+
 namespace sim {
 
+void startPlayback(Playback& playback, ScriptSteps steps) {
+    playback.steps = std::move(steps);
+    playback.step = playback.steps.begin();
+    playback.passesIntoStep = 0;
+}
+
 int nextPassKeys(Playback& playback) {
-    while (playback.step < playback.steps.size() &&
-           playback.passesIntoStep == playback.steps[playback.step].passes) {
+    while (playback.step != playback.steps.end() &&
+           playback.passesIntoStep == playback.step->passes) {
         ++playback.step;
         playback.passesIntoStep = 0;
     }
-    if (playback.step == playback.steps.size()) return 0;
+    if (playback.step == playback.steps.end()) return 0;
     ++playback.passesIntoStep;
-    return playback.steps[playback.step].keys;
+    return playback.step->keys;
 }
 
 }  // namespace sim

@@ -2,18 +2,18 @@
 // real game asks for each pass's keys just before the pass.
 #pragma once
 
-#include <cstddef>
-#include <vector>
-
 #include "script/script.h"
 
 namespace sim {
 
 struct Playback {
-    std::vector<ScriptStep> steps;
-    std::size_t step = 0;
+    ScriptSteps steps;
+    ScriptSteps::Iterator step = steps.begin();
     long passesIntoStep = 0;
 };
+
+// From the first pass of `steps`.
+void startPlayback(Playback& playback, ScriptSteps steps);
 
 // The keys of the next pass; none once the script has run out.
 int nextPassKeys(Playback& playback);

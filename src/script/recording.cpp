@@ -1,74 +1,73 @@
 #include "script/recording.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include "platform/platform.h"
 
 namespace sim {
 namespace {
 
-void writeAt(Recording& recording, const std::string& text, off_t offset) {
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0 && recording.writeError == 0) {
-        const ssize_t written = ::pwrite(recording.fd, data, left, offset);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            recording.writeError = written < 0 ? errno : EIO;
-            return;
-        }
-        data += written;
-        offset += written;
-        left -= static_cast<std::size_t>(written);
-    }
+void writeAt(Recording& recording, const std::string& text, std::int64_t offset) {
+    if (recording.writeError != 0) return;
+    recording.writeError =
+        platform::writeRecordingFile(recording.file, text.data(), text.size(), offset);
 }
 
 }  // namespace
 
 int startRecording(Recording& recording, const char* path, bool overwrite,
                    const std::string& header) {
-    const int mode = O_WRONLY | O_CREAT | O_CLOEXEC | (overwrite ? O_TRUNC : O_EXCL);
     recording = Recording{};
-    recording.fd = ::open(path, mode, 0666);
-    if (recording.fd < 0) return errno;
+    int error = 0;
+    recording.file = platform::createRecordingFile(path, overwrite, error);
+    if (recording.file < 0) return error;
     writeAt(recording, header, 0);
-    recording.fileEnd = static_cast<off_t>(header.size());
-    recording.lastWrite = RecordingClock::now();
+    recording.fileEnd = static_cast<std::int64_t>(header.size());
     if (recording.writeError != 0) {
-        const int error = recording.writeError;
-        ::close(recording.fd);
-        recording.fd = -1;
-        return error;
+        const int failure = recording.writeError;
+        abandonRecording(recording);
+        return failure;
     }
     return 0;
 }
 
 void recordPass(Recording& recording, int keys, RecordingClock::time_point now) {
     addPass(recording.runs, keys, recording.finishedLines);
-    if (now - recording.lastWrite >= kRecordingWriteInterval) writeRecording(recording, now);
+    if (!recording.named || now - recording.lastWrite >= kRecordingWriteInterval) {
+        writeRecording(recording, now);
+    }
 }
 
 // The finished lines begin with the final form of the run last written as
-// open, which is at least as long, so they go over it in place.
+// open, which is at least as long, so they go over it in place. The file
+// takes its name only once a write has gone through, so a disk that is full
+// from the start leaves the name as it was.
 void writeRecording(Recording& recording, RecordingClock::time_point now) {
     recording.lastWrite = now;
     const std::string openLine = openRunLine(recording.runs);
     const std::string text = recording.finishedLines + openLine;
-    const off_t at = recording.openRunAt >= 0 ? recording.openRunAt : recording.fileEnd;
+    const std::int64_t at = recording.openRunAt >= 0 ? recording.openRunAt : recording.fileEnd;
     writeAt(recording, text, at);
     recording.finishedLines.clear();
-    recording.fileEnd = at + static_cast<off_t>(text.size());
+    recording.fileEnd = at + static_cast<std::int64_t>(text.size());
     recording.openRunAt =
-        openLine.empty() ? -1 : recording.fileEnd - static_cast<off_t>(openLine.size());
+        openLine.empty() ? -1 : recording.fileEnd - static_cast<std::int64_t>(openLine.size());
+    if (!recording.named && recording.writeError == 0) {
+        recording.writeError = platform::publishRecordingFile(recording.file);
+        recording.named = recording.writeError == 0;
+    }
 }
 
 int finishRecording(Recording& recording) {
-    if (recording.fd < 0) return recording.writeError;
+    if (recording.file < 0) return recording.writeError;
     writeRecording(recording);
-    if (::close(recording.fd) != 0 && recording.writeError == 0) recording.writeError = errno;
-    recording.fd = -1;
+    const int closed = platform::closeRecordingFile(recording.file);
+    if (recording.writeError == 0) recording.writeError = closed;
+    recording.file = -1;
     return recording.writeError;
+}
+
+void abandonRecording(Recording& recording) {
+    if (recording.file >= 0) platform::closeRecordingFile(recording.file);
+    recording.file = -1;
 }
 
 }  // namespace sim

@@ -1,12 +1,6 @@
 #include "script/script.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <iterator>
 
 #include "platform/held_keys.h"
@@ -31,6 +25,49 @@ constexpr KeyLetter kKeyLetters[] = {
     {'B', platform::HeldBackspace}, {'E', platform::HeldEscape},   {'S', platform::HeldStart},
     {'<', platform::HeldRunLeft},   {'>', platform::HeldRunRight}, {'^', platform::HeldJump},
 };
+
+// The key sets a script line can hold, numbered so that a step of one pass
+// takes one byte: the four actions that stand alone (Quit, Start, Back,
+// Jump) in any mix, times three states of each side (none, running only,
+// running and choosing).
+constexpr int kLoneActions[] = {platform::Quit, platform::Start, platform::Back, platform::Jump};
+constexpr int kKeySetCount = 16 * 9;
+constexpr int kAnyStepMarker = 255;
+constexpr long kLongestCountedStep = kAnyStepMarker - kKeySetCount + 1;
+
+int sideState(int keys, int run, int choose) {
+    const int held = keys & (run | choose);
+    if (held == 0) return 0;
+    if (held == run) return 1;
+    return held == (run | choose) ? 2 : -1;
+}
+
+int sideKeys(int state, int run, int choose) {
+    if (state == 0) return 0;
+    return state == 1 ? run : run | choose;
+}
+
+// The number of a key set among kKeySetCount, or -1 for a mask no script
+// line can hold.
+int keysIndex(int keys) {
+    int lone = 0;
+    for (std::size_t bit = 0; bit < std::size(kLoneActions); ++bit) {
+        if ((keys & kLoneActions[bit]) != 0) lone |= 1 << bit;
+    }
+    const int left = sideState(keys, platform::RunLeft, platform::ChooseLeft);
+    const int right = sideState(keys, platform::RunRight, platform::ChooseRight);
+    if (left < 0 || right < 0 || (keys & ~platform::kAllActions) != 0) return -1;
+    return lone * 9 + left * 3 + right;
+}
+
+int keysOfIndex(int index) {
+    int keys = sideKeys(index / 3 % 3, platform::RunLeft, platform::ChooseLeft) |
+               sideKeys(index % 3, platform::RunRight, platform::ChooseRight);
+    for (std::size_t bit = 0; bit < std::size(kLoneActions); ++bit) {
+        if ((index / 9 & (1 << bit)) != 0) keys |= kLoneActions[bit];
+    }
+    return keys;
+}
 
 std::string_view trim(std::string_view text) {
     const std::size_t first = text.find_first_not_of(kBlanks);
@@ -77,8 +114,47 @@ bool parseStep(std::string_view line, ScriptStep& step) {
 
 }  // namespace
 
+void ScriptSteps::add(ScriptStep step) {
+    ++count_;
+    const int index = keysIndex(step.keys);
+    if (index >= 0 && step.passes == 1) {
+        bytes_.push_back(static_cast<std::uint8_t>(index));
+        return;
+    }
+    if (index >= 0 && step.passes <= kLongestCountedStep) {
+        bytes_.push_back(static_cast<std::uint8_t>(kKeySetCount + step.passes - 2));
+        bytes_.push_back(static_cast<std::uint8_t>(index));
+        return;
+    }
+    bytes_.push_back(kAnyStepMarker);
+    bytes_.push_back(static_cast<std::uint8_t>(step.keys));
+    auto rest = static_cast<unsigned long>(step.passes);
+    for (; rest >= 0x80; rest >>= 7) bytes_.push_back(static_cast<std::uint8_t>(rest | 0x80));
+    bytes_.push_back(static_cast<std::uint8_t>(rest));
+}
+
+ScriptStep ScriptSteps::decodeStep(Bytes::const_iterator& at) {
+    const int first = *at++;
+    if (first < kKeySetCount) return ScriptStep{1, keysOfIndex(first)};
+    if (first != kAnyStepMarker) return ScriptStep{first - kKeySetCount + 2, keysOfIndex(*at++)};
+    ScriptStep step{0, *at++};
+    for (int shift = 0;; shift += 7) {
+        const std::uint8_t more = *at++;
+        step.passes |= static_cast<long>(more & 0x7f) << shift;
+        if ((more & 0x80) == 0) break;
+    }
+    return step;
+}
+
+void ScriptSteps::clear() {
+    // Gives the memory back, which clear() alone need not.
+    bytes_ = Bytes();
+    count_ = 0;
+}
+
 bool ScriptReader::refuse(std::string problem) {
     parse_.steps.clear();
+    parse_.stageFiles.clear();
     parse_.error = "line " + std::to_string(lineNumber_) + ": " + std::move(problem);
     return false;
 }
@@ -86,11 +162,19 @@ bool ScriptReader::refuse(std::string problem) {
 bool ScriptReader::addLine(std::string_view rawLine) {
     if (!parse_.error.empty()) return false;
     ++lineNumber_;
+    if (lineNumber_ == 1 && rawLine.starts_with(kByteOrderMark)) {
+        rawLine.remove_prefix(kByteOrderMark.size());
+    }
     if (rawLine.size() > kMaxLineBytes) {
         return refuse("longer than " + std::to_string(kMaxLineBytes) + " bytes");
     }
     const std::string_view line = trim(rawLine);
-    if (line.empty() || line.front() == '#') return true;
+    if (line.empty()) return true;
+    if (line.front() == '#') {
+        RecordedStageFile file;
+        if (!stepSeen_ && readStageFileLine(line, file)) parse_.stageFiles.push_back(file);
+        return true;
+    }
     ScriptStep step{};
     if (!parseStep(line, step)) {
         return refuse(
@@ -101,7 +185,8 @@ bool ScriptReader::addLine(std::string_view rawLine) {
     if (totalPasses_ > kMaxScriptPasses) {
         return refuse("more than " + std::to_string(kMaxScriptPasses) + " passes in all");
     }
-    parse_.steps.push_back(step);
+    stepSeen_ = true;
+    parse_.steps.add(step);
     return true;
 }
 
@@ -115,55 +200,6 @@ ScriptParse parseScript(std::string_view text) {
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (!reader.addLine(line)) break;
     }
-    return std::move(reader).finish();
-}
-
-ScriptParse readScriptFile(const std::string& path) {
-    ScriptReader reader;
-    ScriptParse failed;
-    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat status {};
-    if (file < 0 || ::fstat(file, &status) != 0) {
-        failed.error = std::string("cannot read: ") + std::strerror(errno);
-        if (file >= 0) ::close(file);
-        return failed;
-    }
-    if (S_ISDIR(status.st_mode)) {
-        ::close(file);
-        failed.error = "a directory, not a script";
-        return failed;
-    }
-    // The pending part of a line never exceeds the bound plus one chunk.
-    std::string pending;
-    char chunk[65536];
-    for (;;) {
-        const ssize_t got = ::read(file, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            failed.error = "cannot read: " + std::string(std::strerror(errno));
-            ::close(file);
-            return failed;
-        }
-        if (got == 0) break;
-        pending.append(chunk, static_cast<std::size_t>(got));
-        std::string_view rest = pending;
-        for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos;) {
-            if (!reader.addLine(rest.substr(0, end))) {
-                ::close(file);
-                return std::move(reader).finish();
-            }
-            rest.remove_prefix(end + 1);
-        }
-        // A line already past the bound is refused without waiting for its end.
-        if (rest.size() > kMaxLineBytes) {
-            reader.addLine(rest);
-            ::close(file);
-            return std::move(reader).finish();
-        }
-        pending.erase(0, pending.size() - rest.size());
-    }
-    ::close(file);
-    if (!pending.empty()) reader.addLine(pending);
     return std::move(reader).finish();
 }
 

@@ -1,15 +1,12 @@
 #include "stage/stage_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 
+#include "platform/platform.h"
 #include "stage/layouts.h"
 #include "stage/stage_link.h"
 #include "stage/stage_text.h"
@@ -18,34 +15,31 @@
 
 namespace {
 
+std::string cannotRead(int error) { return std::string("cannot read: ") + std::strerror(error); }
+
 // The whole file, or false with the reason. Reads at most one byte past the
 // limit, so a device or a pipe without end cannot make it grow.
 bool readBounded(const std::string& path, std::size_t limit, std::string& text,
                  std::string& reason) {
-    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int error = 0;
+    const int file = platform::openFileToRead(path.c_str(), error);
     if (file < 0) {
-        reason = std::string("cannot read: ") + std::strerror(errno);
+        reason = error == EISDIR ? "a directory, not a file" : cannotRead(error);
         return false;
     }
-    struct stat status {};
-    bool fine = ::fstat(file, &status) == 0;
-    if (!fine) {
-        reason = std::string("cannot read: ") + std::strerror(errno);
-    } else if (S_ISDIR(status.st_mode)) {
-        reason = "a directory, not a file";
-        fine = false;
-    } else if (S_ISREG(status.st_mode) && static_cast<std::size_t>(status.st_size) > limit) {
-        reason = "too large: " + std::to_string(status.st_size) +
-                 " bytes, a stage file has at most " + std::to_string(limit);
+    bool fine = true;
+    if (const std::int64_t size = platform::fileSize(file);
+        size >= 0 && static_cast<std::uint64_t>(size) > limit) {
+        reason = "too large: " + std::to_string(size) + " bytes, a stage file has at most " +
+                 std::to_string(limit);
         fine = false;
     }
     char buffer[16384];
     while (fine && text.size() <= limit) {
         const std::size_t wanted = std::min(sizeof buffer, limit + 1 - text.size());
-        const ssize_t got = ::read(file, buffer, wanted);
-        if (got < 0 && errno == EINTR) continue;
+        const long got = platform::readFile(file, buffer, static_cast<long>(wanted), error);
         if (got < 0) {
-            reason = std::string("cannot read: ") + std::strerror(errno);
+            reason = cannotRead(error);
             fine = false;
         } else if (got == 0) {
             break;
@@ -53,7 +47,7 @@ bool readBounded(const std::string& path, std::size_t limit, std::string& text,
             text.append(buffer, static_cast<std::size_t>(got));
         }
     }
-    ::close(file);
+    platform::closeFileToRead(file);
     if (fine && text.size() > limit) {
         reason = "too large: more than " + std::to_string(limit) +
                  " bytes, a stage file has at most " + std::to_string(limit);
@@ -62,10 +56,9 @@ bool readBounded(const std::string& path, std::size_t limit, std::string& text,
     return fine;
 }
 
-}  // namespace
-
-bool readStageFile(const std::string& path, StageTextRead& read, std::string& error) {
-    std::string text;
+// The file's text in `text` as well as what it holds in `read`.
+bool readStageFile(const std::string& path, StageTextRead& read, std::string& text,
+                   std::string& error) {
     std::string reason;
     if (!readBounded(path, kMaxStageTextBytes, text, reason)) {
         error = text::shownName(path) + ": " + reason;
@@ -78,15 +71,6 @@ bool readStageFile(const std::string& path, StageTextRead& read, std::string& er
     }
     return true;
 }
-
-bool readStageFile(const std::string& path, StageMap& map, std::string& error) {
-    StageTextRead read;
-    if (!readStageFile(path, read, error)) return false;
-    map = read.map;
-    return true;
-}
-
-namespace {
 
 // What a run's stage N is chosen by so far, for the messages.
 using ChosenBy = std::array<std::string, kStageCount>;
@@ -120,14 +104,31 @@ int chosenIndex(const std::string& choice, const std::string& option, const char
 
 }  // namespace
 
+bool readStageFile(const std::string& path, StageTextRead& read, std::string& error) {
+    std::string text;
+    return readStageFile(path, read, text, error);
+}
+
+bool readStageFile(const std::string& path, StageMap& map, std::string& error) {
+    StageTextRead read;
+    if (!readStageFile(path, read, error)) return false;
+    map = read.map;
+    return true;
+}
+
 bool useStages(const std::vector<std::string>& files, const std::vector<std::string>& links,
-               std::string& error) {
+               std::string& error, std::vector<ChosenStage>* chosen) {
     std::array<StageMap, kStageCount> stages = runStages;
     ChosenBy chosenBy;
+    std::vector<ChosenStage> sources;
     std::string value;
     for (const std::string& choice : files) {
         const int index = chosenIndex(choice, "--stage-file", "FILE", chosenBy, value, error);
-        if (index < 0 || !readStageFile(value, stages[index], error)) return false;
+        if (index < 0) return false;
+        ChosenStage& source = sources.emplace_back(ChosenStage{index + 1, false, value, {}});
+        StageTextRead read;
+        if (!readStageFile(source.name, read, source.contents, error)) return false;
+        stages[index] = read.map;
     }
     for (const std::string& choice : links) {
         const int index = chosenIndex(choice, "--stage-link", "TEXT", chosenBy, value, error);
@@ -138,7 +139,10 @@ bool useStages(const std::vector<std::string>& files, const std::vector<std::str
             return false;
         }
         stages[index] = read.map;
+        const std::string bare(stageLinkTextOf(value));
+        sources.push_back(ChosenStage{index + 1, true, bare, bare});
     }
     runStages = stages;
+    if (chosen != nullptr) *chosen = std::move(sources);
     return true;
 }

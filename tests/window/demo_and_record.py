@@ -181,8 +181,15 @@ def record_live(case, x, start):
                            "the death count changing"), "2-stage2-death")
 
     game.key("BackSpace")
-    last = picture_when(game, lambda p: showing_title(p, blocks) and title_cursor(p) is not None,
-                        30, "the title page again")
+    picture_when(game, lambda p: showing_title(p, blocks) and title_cursor(p) is not None, 30,
+                 "the title page again")
+    # Keypad 4 runs but leaves the title page's cursor where it is, so the
+    # recording holds it as running alone: replayed as Left, it would move.
+    game.press("KP_Left")
+    check(wait_until(lambda: "<" in recording.read_text(), 30), "keypad 4 held is recorded as <")
+    game.release("KP_Left")
+    last = picture_when(game, lambda p: showing_title(p, blocks) and title_cursor(p) == 1, 30,
+                        "the cursor still on stage 2 after keypad 4")
     case.keep(last, "3-last")
     check(game.quit(timeout=10) == 0, "Escape ends the recorded session with status 0")
 

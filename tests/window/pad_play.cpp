@@ -12,6 +12,10 @@
 //
 // The clock is real, so waits are counted in passes until something happens,
 // with generous limits.
+//
+// Given RECORDING and TRACE, the play is also recorded as --record records
+// it, and each pass's state written to TRACE in pyoko-sim's first trace
+// columns, so that a replay of the recording can be held against the play.
 #include <SDL.h>
 
 #include <cstdio>
@@ -20,11 +24,15 @@
 #include <string>
 
 #include "main/game.h"
+#include "main/session.h"
 #include "platform/platform.h"
 
 namespace {
 
 Game game{};
+Session session;
+std::FILE* trace = nullptr;
+long passes = 0;
 
 [[noreturn]] void fail(const std::string& message) {
     std::fprintf(stderr, "FAIL: %s\n", message.c_str());
@@ -38,6 +46,13 @@ void check(bool condition, const std::string& message) {
 
 void pass() {
     if (!runLoopPass(game)) fail("the loop ended");
+    afterLoopPass(session);
+    if (trace == nullptr) return;
+    const Player& player = game.player;
+    std::fprintf(trace, "%ld,%d,%d,%d,%.1f,%.1f,%d,%d,%d,%d\n", ++passes,
+                 static_cast<int>(gameState), game.stageCursor, player.worldX,
+                 static_cast<double>(player.screenX), static_cast<double>(player.y),
+                 player.velocityY, player.jumpCount, player.deaths, player.cleared);
 }
 
 // Runs passes until `condition` holds after one; false when `limit` passes
@@ -347,7 +362,13 @@ void thirdPadTakesOver(Pad& second, Pad& third) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 3) {
+        SessionOptions options;
+        options.recordFile = argv[1];
+        trace = std::fopen(argv[2], "w");
+        if (trace == nullptr || !beginSession(options, session)) fail("cannot record");
+    }
     // A pad already plugged in when the game starts. Only the joystick layer
     // is up yet, so the pad's own mapping is in place before the game's
     // controller layer first looks at it.
@@ -364,6 +385,9 @@ int main() {
 
     unplug(third);
     endGame();
+    if (trace != nullptr && (endSession(session) != 0 || std::fclose(trace) != 0)) {
+        fail("the recording or the trace was not written");
+    }
     std::printf("PASS pad_play\n");
     return 0;
 }

@@ -121,18 +121,28 @@ int main(int argc, char** argv) {
     if (app.count("--link") != 0) return printLink(app, options.linkFile);
 
     std::string error;
-    if (!useStages(options.stageFiles, options.stageLinks, error)) return cli::refuse(app, error);
-    const sim::ScriptParse script = sim::readScriptFile(options.scriptPath);
-    if (!script.error.empty()) {
-        return cli::refuse(app, text::shownName(options.scriptPath) + ": " + script.error);
+    std::vector<ChosenStage> chosenStages;
+    if (!useStages(options.stageFiles, options.stageLinks, error, &chosenStages)) {
+        return cli::refuse(app, error);
     }
-
+    std::vector<sim::RecordedStageFile> given;
+    given.reserve(chosenStages.size());
+    for (const ChosenStage& stage : chosenStages) {
+        given.push_back(sim::recordedStageFile(stage.stage, stage.link, stage.name, stage.contents));
+    }
+    // A recording is played only on the stage files it was made with.
+    const auto readScript = [&given](const std::string& path) {
+        sim::ScriptParse read = sim::readScriptFile(path);
+        if (read.error.empty()) read.error = sim::stageFilesMismatch(read.stageFiles, given);
+        if (!read.error.empty()) read.error = text::shownName(path) + ": " + read.error;
+        return read;
+    };
+    const sim::ScriptParse script = readScript(options.scriptPath);
+    if (!script.error.empty()) return cli::refuse(app, script.error);
     sim::ScriptParse ghost;
     if (!options.ghostPath.empty()) {
-        ghost = sim::readScriptFile(options.ghostPath);
-        if (!ghost.error.empty()) {
-            return cli::refuse(app, text::shownName(options.ghostPath) + ": " + ghost.error);
-        }
+        ghost = readScript(options.ghostPath);
+        if (!ghost.error.empty()) return cli::refuse(app, ghost.error);
     }
 
     std::FILE* trace = nullptr;

@@ -1,8 +1,6 @@
 // Drives the real frame loop through a parsed script of held keys.
 #pragma once
 
-#include <vector>
-
 #include "main/game.h"
 #include "platform/headless/headless.h"
 #include "script/script.h"
@@ -13,7 +11,7 @@ namespace sim {
 // 1-based pass number after each pass that did not leave the loop. Returns
 // false when a pass left the loop (Escape), true when the script ran out.
 template <typename AfterPass>
-bool runScript(const std::vector<ScriptStep>& steps, Game& game, AfterPass afterPass) {
+bool runScript(const ScriptSteps& steps, Game& game, AfterPass afterPass) {
     long pass = 0;
     for (const ScriptStep& step : steps) {
         headless::setHeldKeys(step.keys);

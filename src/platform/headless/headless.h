@@ -63,6 +63,11 @@ const std::vector<DrawnImage>& imagesDrawn();
 const std::vector<DrawKind>& drawOrder();
 void clearRecords();
 
+// From now on, reading the file at `path` gives `contents`, whatever the
+// folder holds; until stopServingFiles().
+void serveFile(const std::string& path, std::string contents);
+void stopServingFiles();
+
 // The file an image handle was loaded from, or empty for an invalid handle.
 std::string imageFile(int handle);
 
