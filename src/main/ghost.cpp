@@ -101,8 +101,7 @@ long long thousandths(float seconds) {
 
 }  // namespace
 
-bool prepareGhost(const sim::ScriptSteps& steps, std::int64_t clockStart,
-                  const Game& game) {
+bool prepareGhost(const sim::ScriptSteps& steps, std::int64_t clockStart, const Game& game) {
     Game run = game;
     RunWatch watch;
     platform::goOffstage(clockStart);

@@ -31,7 +31,7 @@ void addSessionOptions(CLI::App& app, SessionOptions& options);
 
 struct Session {
     sim::ScriptSteps ghost;  // the ghost's script, raced with any session
-    bool active = false;                 // a demo or a recording: the game clock, actions per pass
+    bool active = false;     // a demo or a recording: the game clock, actions per pass
     bool demo = false;
     sim::Playback playback;
     bool recording = false;

@@ -128,7 +128,8 @@ int main(int argc, char** argv) {
     std::vector<sim::RecordedStageFile> given;
     given.reserve(chosenStages.size());
     for (const ChosenStage& stage : chosenStages) {
-        given.push_back(sim::recordedStageFile(stage.stage, stage.link, stage.name, stage.contents));
+        given.push_back(
+            sim::recordedStageFile(stage.stage, stage.link, stage.name, stage.contents));
     }
     // A recording is played only on the stage files it was made with.
     const auto readScript = [&given](const std::string& path) {
