@@ -25,6 +25,8 @@ if [[ "${1:-}" == "--tests" ]]; then
   # a keyboard).
   packages+=(xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils twm icewm
     sway xwayland grim wtype weston)
+  # scripts/test-busy.sh: the load beside the tests.
+  packages+=(stress-ng)
   # The distribution's checks of the package.
   packages+=(file lintian appstream desktop-file-utils groff-base)
 fi

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the game as a static web page in build-web/page/ (index.html,
-# pyoko.js, pyoko.wasm, pyoko.data, the face's licence and versions.txt): the
-# same game code and SDL backend, compiled with Debian's emscripten against
-# SDL2, SDL2_image, SDL2_mixer, SDL2_ttf and FreeType built from Debian's
-# source packages into build-web/deps/prefix.
+# pyoko.js, pyoko.wasm, pyoko.data, the web app manifest, its icons and the
+# service worker, the face's licence and versions.txt): the same game code
+# and SDL backend, compiled with Debian's emscripten against SDL2,
+# SDL2_image, SDL2_mixer, SDL2_ttf and FreeType built from Debian's source
+# packages into build-web/deps/prefix.
 #
 #   bash scripts/web.sh           installs what is missing and builds the page
 #   bash scripts/web.sh --serve   the same, then serves it on http://localhost:8000/
@@ -35,8 +36,8 @@ on_exit() { if (($1 != 0)); then log "failed ($1: $2)"; fi; }
 trap 'on_exit $? "$BASH_COMMAND"' EXIT
 
 install_packages() {
-  local packages=(emscripten node-acorn python3-fonttools fonts-ipafont-gothic dpkg-dev cmake make python3)
-  [[ "${1:-}" == "--test" ]] && packages+=(chromium chromium-driver python3-selenium python3-pil python3-numpy)
+  local packages=(emscripten node-acorn python3-fonttools python3-pil fonts-ipafont-gothic dpkg-dev cmake make python3)
+  [[ "${1:-}" == "--test" ]] && packages+=(chromium chromium-driver python3-selenium python3-numpy)
   local missing=()
   for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
@@ -202,6 +203,11 @@ make_font() {
   replace_if_changed "$font/new.txt" "$font/FONT-LICENSE.txt"
 }
 
+# The icons the page's manifest lists, made from the desktop's.
+make_icons() {
+  /usr/bin/python3 scripts/web_icons.py packaging/pyoko.png web/manifest.webmanifest "$out/icons"
+}
+
 replace_if_changed() {
   if cmp -s "$1" "$2"; then rm "$1"; else mv "$1" "$2"; fi
 }
@@ -224,8 +230,9 @@ build_page() {
   emcmake cmake -S . -B "$out/game" -DCMAKE_BUILD_TYPE=Release -DPYOKO_BUILD_TESTS=OFF \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
     -DPYOKO_PAGE_DIR="$out/page" -DPYOKO_WEB_FONT="$out/font/pyoko-gothic.ttf" \
-    -DPYOKO_WEB_FONT_LICENSE="$out/font/FONT-LICENSE.txt" >"$out/configure.log"
-  nice -n 10 cmake --build "$out/game" -j"$jobs" --target pyoko
+    -DPYOKO_WEB_FONT_LICENSE="$out/font/FONT-LICENSE.txt" -DPYOKO_WEB_ICONS_DIR="$out/icons" \
+    >"$out/configure.log"
+  nice -n 10 cmake --build "$out/game" -j"$jobs" --target pyoko_page
   write_versions
   log "the page is in $out/page ($(du -cb "$out"/page/* | tail -n 1 | cut -f1) bytes, built in $((SECONDS - started)) s)"
 }
@@ -248,6 +255,7 @@ main() {
   fetch_sources
   build_deps
   make_font
+  make_icons
   build_page
   case "$mode" in
     --serve)

@@ -170,6 +170,7 @@ TEST_F(OptionValues, AnEmptyValueIsRefusedForEveryOptionThatTakesOne) {
     } cases[] = {
         {std::string(PYOKO_PATH) + " --demo ''", "--demo"},
         {std::string(PYOKO_PATH) + " --record ''", "--record"},
+        {std::string(PYOKO_PATH) + " --edit ''", "--edit"},
         {std::string(PYOKO_PATH) + " --record= --force", "--record"},
         {std::string(PYOKO_PATH) + " --ghost ''", "--ghost"},
         {std::string(PYOKO_SIM_PATH) + " --ghost '' " + script, "--ghost"},
@@ -231,11 +232,22 @@ TEST(CommandLine, TheGameRefusesABadCommandLineBeforeItOpensAWindow) {
          "pyoko: --stage-link 2: damaged: a run of a tile that does not exist\n"},
         {"--stage-link '1=https://example.org/index.html'",
          "pyoko: --stage-link 1: not a stage link: no '#stage=' in it\n"},
+        // The editor opens only a stage it can keep, and never lets --from
+        // write over a file that is there.
+        {"--edit '" + stage.string() + "'",
+         "pyoko: " + stage.string() + ":2:140: 'q' is not a tile\n"},
+        {"--edit /tmp", "pyoko: /tmp: a directory, not a file\n"},
+        {"--edit '" + stage.string() + "' --from 2",
+         "pyoko: " + stage.string() + " exists; --from is for a new file\n"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = runProgram(std::string(PYOKO_PATH) + " " + c.arguments);
         EXPECT_EQ(run.exitStatus, 2) << c.arguments;
         EXPECT_EQ(run.err, c.message);
+    }
+    for (const char* alone : {"--from 2", "--edit x.txt --demo y.txt"}) {
+        const ProgramRun run = runProgram(std::string(PYOKO_PATH) + " " + alone);
+        EXPECT_EQ(run.exitStatus, 2) << alone;
     }
     const ProgramRun unknown = runProgram(std::string(PYOKO_PATH) + " --bogus");
     EXPECT_EQ(unknown.exitStatus, 2);

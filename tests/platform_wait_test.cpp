@@ -52,12 +52,13 @@ TEST_F(PlatformWait, AQuitDuringAPauseEndsItAndTheLoop) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             quit.send();
         });
+        // A pause far longer than a busy machine could delay the quit, so
+        // that ending well short of it can only be the quit's doing.
         const auto started = std::chrono::steady_clock::now();
-        platform::waitMs(5000);
+        platform::waitMs(60000);
         const auto waited = std::chrono::steady_clock::now() - started;
         sender.join();
-        // Far short of the five seconds asked for: the pause ended on the quit.
-        EXPECT_LT(waited, std::chrono::milliseconds(2500));
+        EXPECT_LT(waited, std::chrono::seconds(30));
         EXPECT_NE(platform::present(), 0);
         EXPECT_EQ(platform::processMessages(), -1);
         platform::shutdown();

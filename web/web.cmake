@@ -5,6 +5,7 @@
 set(PYOKO_PAGE_DIR "${CMAKE_BINARY_DIR}/page" CACHE PATH "Where the page's files go")
 set(PYOKO_WEB_FONT "" CACHE FILEPATH "The subset gothic face shipped with the page")
 set(PYOKO_WEB_FONT_LICENSE "" CACHE FILEPATH "The face's licence, shipped beside the page")
+set(PYOKO_WEB_ICONS_DIR "" CACHE PATH "The page's icons, made from the desktop's")
 
 # Static builds name their targets with -static; either kind links.
 function(pyoko_pick_target out)
@@ -21,10 +22,10 @@ pyoko_pick_target(PYOKO_SDL2_IMAGE SDL2_image::SDL2_image-static SDL2_image::SDL
 pyoko_pick_target(PYOKO_SDL2_MIXER SDL2_mixer::SDL2_mixer-static SDL2_mixer::SDL2_mixer)
 pyoko_pick_target(PYOKO_SDL2_TTF SDL2_ttf::SDL2_ttf-static SDL2_ttf::SDL2_ttf)
 
-# The desktop's clock, instance lock, fontconfig search, pacing and full-screen
-# start give way to the browser's own (src/platform/web); the rest of the
-# backend is the desktop's.
-foreach(desktop_only clock.cpp instance_lock.cpp font_face.cpp pacing.cpp window_mode.cpp)
+# The desktop's clock, instance lock, fontconfig search, pacing, full-screen
+# start and want of on-screen buttons give way to the browser's own
+# (src/platform/web); the rest of the backend is the desktop's.
+foreach(desktop_only clock.cpp instance_lock.cpp font_face.cpp pacing.cpp touch.cpp window_mode.cpp)
   list(REMOVE_ITEM PYOKO_SDL_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/sdl/${desktop_only})
 endforeach()
 file(GLOB PYOKO_WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
@@ -62,7 +63,31 @@ target_link_options(pyoko PRIVATE
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/web/library-functions.txt
   "--preload-file=${PYOKO_PAGE_DATA}@/")
 
-# The page itself and the face's licence beside it.
-add_custom_command(TARGET pyoko POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/index.html ${PYOKO_PAGE_DIR}/index.html
-  COMMAND ${CMAKE_COMMAND} -E copy ${PYOKO_WEB_FONT_LICENSE} ${PYOKO_PAGE_DIR}/FONT-LICENSE.txt)
+# Around the game: the page itself, the web app manifest and its icons, with
+# which a phone adds the game to its home screen, and the face's licence;
+# then the service worker that keeps for offline play what the game needs,
+# remade whenever one of those files changes.
+file(GLOB PYOKO_WEB_ICONS CONFIGURE_DEPENDS ${PYOKO_WEB_ICONS_DIR}/*.png)
+set(PYOKO_PAGE_KEPT pyoko.js pyoko.wasm pyoko.data)
+set(PYOKO_PAGE_COPIES "")
+function(pyoko_page_copy source name)
+  add_custom_command(OUTPUT ${PYOKO_PAGE_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${PYOKO_PAGE_DIR}/${name}
+    DEPENDS ${source} VERBATIM)
+  set(PYOKO_PAGE_COPIES ${PYOKO_PAGE_COPIES} ${PYOKO_PAGE_DIR}/${name} PARENT_SCOPE)
+endfunction()
+foreach(source ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/manifest.webmanifest
+    ${PYOKO_WEB_ICONS})
+  get_filename_component(name ${source} NAME)
+  pyoko_page_copy(${source} ${name})
+  list(APPEND PYOKO_PAGE_KEPT ${name})
+endforeach()
+pyoko_page_copy(${PYOKO_WEB_FONT_LICENSE} FONT-LICENSE.txt)
+list(JOIN PYOKO_PAGE_KEPT "," PYOKO_PAGE_KEPT_LIST)
+add_custom_command(OUTPUT ${PYOKO_PAGE_DIR}/service-worker.js
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${PYOKO_PAGE_DIR} -DFILES=${PYOKO_PAGE_KEPT_LIST}
+    -DTEMPLATE=${PROJECT_SOURCE_DIR}/web/service-worker.js -P ${PROJECT_SOURCE_DIR}/web/service_worker.cmake
+  DEPENDS pyoko ${PYOKO_PAGE_COPIES} ${PROJECT_SOURCE_DIR}/web/service-worker.js
+    ${PROJECT_SOURCE_DIR}/web/service_worker.cmake
+  VERBATIM)
+add_custom_target(pyoko_page ALL DEPENDS ${PYOKO_PAGE_DIR}/service-worker.js)

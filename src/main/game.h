@@ -17,6 +17,9 @@ struct Game {
     int lastTick;          // clock reading at the end of the previous play frame
 };
 
+// Where the chick stands as a stage starts.
+inline constexpr float kStageStartY = 100.0f;
+
 // Initialises the platform and builds the player. Returns 0, or -1 when the
 // platform cannot start (the game must then end at once).
 int startGame(Game& game);

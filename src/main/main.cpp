@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "editor/editor.h"
+#include "editor/open_file.h"
 #include "main/game.h"
 #include "main/ghost.h"
 #include "main/session.h"
@@ -29,7 +31,27 @@ int main(int argc, char** argv) {
         ->allow_extra_args(false);
     SessionOptions sessionOptions;
     addSessionOptions(app, sessionOptions);
+    std::string editFile;
+    CLI::Option* edit =
+        app.add_option("--edit", editFile,
+                       "Open the stage editor on FILE (a new FILE starts from an empty stage "
+                       "with a floor)")
+            ->type_name("FILE")
+            ->check(cli::kNotEmpty)
+            ->excludes("--stage-file", "--stage-link", "--demo", "--record", "--ghost",
+                      "--clock-start");
+    int fromStage = 0;
+    app.add_option("--from", fromStage, "Start a new FILE of --edit from built-in stage N")
+        ->type_name("N")
+        ->transform(cli::wholeNumber(1, kStageCount))
+        ->needs(edit);
     if (const int status = cli::parse(app, argc, argv); status >= 0) return status;
+    if (!editFile.empty()) {
+        Document document;
+        std::string error;
+        if (!openDocument(editFile, fromStage, document, error)) return cli::refuse(app, error);
+        return runEditor(std::move(document));
+    }
     std::string error;
     std::vector<ChosenStage> chosenStages;
     if (!useStages(stageFiles, stageLinks, error, &chosenStages)) return cli::refuse(app, error);

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "main/game.h"
 #include "main/ghost.h"
 #include "platform/clock_arithmetic.h"
@@ -10,14 +12,13 @@
 
 namespace {
 
-constexpr float kStartY = 100.0f;
 constexpr int kClearPauseMs = 5000;
 
 void startRun(Game& game) {
     Player& player = game.player;
-    player.screenX = 0.0f;
-    player.y = kStartY;
-    player.worldX = 0;
+    player.screenX = static_cast<float>(std::min(player.startX, kScrollAnchorX));
+    player.y = kStageStartY;
+    player.worldX = player.startX;
     player.jumpCount = 2;
     player.deaths = 0;
     startStage(game.stageCursor);

@@ -21,6 +21,13 @@ constexpr double kMaxBehindMs = 4.0 * kPassMs;
 
 Game game{};
 double deadline = 0.0;  // 0 until the first pass
+int passesRun = 0;
+
+// Each pass presents what the pass before drew, so the second shows the
+// first picture. The page hears of it: it notes the time since navigation
+// (which the browser test reports) and gets on with what can wait until the
+// game is up.
+constexpr int kFirstPicturePass = 2;
 
 void runPaced() {
     double now = emscripten_get_now();
@@ -32,6 +39,9 @@ void runPaced() {
         endGame();
         // The page says so, or an ended game would look like a hung one.
         EM_ASM(if (Module.onGameEnd) Module.onGameEnd(););
+    } else if (++passesRun == kFirstPicturePass) {
+        EM_ASM(Module.firstPictureMs = performance.now();
+               if (Module.onFirstPicture) Module.onFirstPicture(););
     }
 }
 

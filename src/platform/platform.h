@@ -79,6 +79,84 @@ void drawText(int x, int y, const char* text, Colour colour);
 // once in the background. A missing or undecodable file leaves silence.
 void playSoundFile(const char* fileName);
 
+// A rectangle filled with `colour`, blended over what is there by `alpha`
+// (0 leaves it, 255 covers it), clipped to the screen. For the stage
+// editor's marks and panels; the game draws images and text only.
+void fillRectangle(int x, int y, int width, int height, Colour colour, int alpha);
+
+// The stage editor's input, which the game never reads. The editor asks for
+// it once with beginEditing(); from then on the pointer shows over the
+// picture (full screen too), text typed is gathered, and closing the window
+// is the editor's EditClose action, for it to ask about unsaved work,
+// rather than the end of the loop. A quit asked of the program as a whole
+// (a signal, the desktop session ending) still ends it.
+void beginEditing();
+
+enum MouseButton : int {
+    MouseLeft = 1 << 0,
+    MouseRight = 1 << 1,
+    MouseMiddle = 1 << 2,
+};
+
+struct Mouse {
+    // The pointer in the picture's pixels, as the picture is scaled into the
+    // window; outside 0-639 and 0-479 while it is off the picture but still
+    // over the window (a black bar) or held down and dragged beyond.
+    int x = -1;
+    int y = -1;
+    bool overPicture = false;
+    // Buttons held, as a mask of MouseButton; a click shorter than a pass
+    // reads as held for that pass.
+    int buttons = 0;
+    // Wheel notches turned since the last processMessages(): up (away from
+    // the user) and right are positive.
+    int wheelUp = 0;
+    int wheelRight = 0;
+};
+Mouse mouse();
+
+// What the editor's keys stand for; editor_keys.h names the sets each key
+// stands for. Most are commands, counted as pressed (and pressed again as a
+// held key repeats); the scroll keys and the modifiers are read as held.
+enum EditorAction : int {
+    EditUndo = 1 << 0,
+    EditRedo = 1 << 1,
+    EditSave = 1 << 2,
+    EditPlay = 1 << 3,      // play the stage from its start
+    EditPractice = 1 << 4,  // play from the column under the pointer
+    EditConfirm = 1 << 5,   // end a name being typed, answer yes
+    EditClose = 1 << 6,     // leave the editor (asking about unsaved work)
+    EditCancel = 1 << 7,    // leave a question or a name unanswered
+    EditYes = 1 << 8,
+    EditNo = 1 << 9,
+    EditErase = 1 << 10,  // the letter before the text cursor
+    EditName = 1 << 11,   // type the stage's title and author
+    EditTool = 1 << 12,   // between the pen and the rectangle
+    EditNextTile = 1 << 13,
+    EditPreviousTile = 1 << 14,
+    EditToStart = 1 << 15,  // scroll to the stage's left end
+    EditToEnd = 1 << 16,    // and to its right end
+    // Held.
+    EditScrollLeft = 1 << 20,
+    EditScrollRight = 1 << 21,
+    EditPan = 1 << 22,        // the left button drags the stage along
+    EditRectangle = 1 << 23,  // the left and right buttons draw rectangles
+};
+
+struct EditorInput {
+    // EditorAction commands pressed since the last processMessages().
+    int pressed = 0;
+    // EditorAction keys held now.
+    int held = 0;
+    // 1 to 10 when a number key (1 to 9, 0) was pressed since the last
+    // processMessages(), else 0: the palette's first ten places.
+    int paletteKey = 0;
+    // UTF-8 text typed since the last processMessages(), NUL-terminated;
+    // the same storage until the next processMessages().
+    const char* typed = "";
+};
+EditorInput editorInput();
+
 // Files the player names: stage files and scripts are read a piece at a
 // time, so that no file, pipe or device makes a reader hold more than it
 // asks for; a recording is written beside its name and takes the name only
@@ -111,6 +189,14 @@ int publishRecordingFile(int handle);
 // Closes the file; one never published is removed, leaving `path` as it was.
 // 0, or the errno of the close.
 int closeRecordingFile(int handle);
+
+// Writes `size` bytes of `data` as the whole of the file at `path`, all or
+// nothing: they go to a new file in the same folder, which takes the name
+// only once it is complete and on the disk, so that a failure at any step
+// leaves whatever was at `path` as it was. A link at `path` is followed and
+// its target replaced. 0, or the errno of the step that failed (EISDIR when
+// `path` is a folder).
+int writeWholeFile(const char* path, const char* data, std::size_t size);
 
 // Releases everything and restores the display.
 void shutdown();

@@ -1,5 +1,7 @@
 #include "player/contact.h"
 
+#include <algorithm>
+
 #include "platform/platform.h"
 #include "stage/render.h"
 #include "stage/stage_map.h"
@@ -52,8 +54,8 @@ void die(Player& player) {
     platform::waitMs(kDeathPauseMs);
     player.y = kRespawnY;
     player.jumpCount = 1;
-    player.screenX = 0.0f;
-    player.worldX = 0;
+    player.screenX = static_cast<float>(std::min(player.startX, kScrollAnchorX));
+    player.worldX = player.startX;
 }
 
 void land(Player& player) {

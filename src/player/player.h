@@ -19,6 +19,7 @@ struct Player {
     int lastJumpTime;    // clock reading of the last accepted jump
     int worldX;          // x in the 4480-pixel stage
     int deaths;          // deaths since the stage started
+    int startX;          // worldX a run starts at and a death returns to; 0 but in practice
 };
 
 inline constexpr float kFloorClampY = 448.0f;

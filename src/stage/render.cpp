@@ -94,3 +94,9 @@ void renderStage(int worldX) {
         }
     }
 }
+
+void drawTilePicture(int code, int x, int y) {
+    loadTileGraphics();
+    const int image = imageOf(code);
+    if (image != NoImage) platform::drawImage(x, y, tileGraphics[image]);
+}

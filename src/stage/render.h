@@ -11,3 +11,7 @@ void renderStage(int worldX);
 
 // How far the stage is scrolled left for a player at worldX.
 int scrollOffset(int worldX);
+
+// Draws the picture the stage shows for tile `code` with its top-left
+// corner at (x, y); nothing for a tile drawn as nothing.
+void drawTilePicture(int code, int x, int y);

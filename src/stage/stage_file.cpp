@@ -56,7 +56,8 @@ bool readBounded(const std::string& path, std::size_t limit, std::string& text,
     return fine;
 }
 
-// The file's text in `text` as well as what it holds in `read`.
+}  // namespace
+
 bool readStageFile(const std::string& path, StageTextRead& read, std::string& text,
                    std::string& error) {
     std::string reason;
@@ -71,6 +72,8 @@ bool readStageFile(const std::string& path, StageTextRead& read, std::string& te
     }
     return true;
 }
+
+namespace {
 
 // What a run's stage N is chosen by so far, for the messages.
 using ChosenBy = std::array<std::string, kStageCount>;

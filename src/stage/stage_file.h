@@ -17,6 +17,10 @@ bool readStageFile(const std::string& path, StageMap& map, std::string& error);
 // The same, keeping the file's comment lines too.
 bool readStageFile(const std::string& path, StageTextRead& read, std::string& error);
 
+// The same, also giving the file's whole text, as a stage editor keeps it.
+bool readStageFile(const std::string& path, StageTextRead& read, std::string& text,
+                   std::string& error);
+
 // Where a run's stage came from, for saying which one it was played on.
 struct ChosenStage {
     int stage;             // 1 to 3

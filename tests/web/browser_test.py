@@ -160,6 +160,8 @@ def match_stage(game, rows):
 LOAD_DEADLINE = 180
 # Any other answer from the page.
 DEADLINE = 60
+# How long a touchmove may take to reach the page (see Fingers.slide).
+SLIDE_DEADLINE = 10
 # How long the picture must stay the same to count as standing still; while
 # the game runs, its heads-up clock changes with every pass.
 STILL_SPAN = 2.0
@@ -291,12 +293,59 @@ class Browser:
         with self.holding(name):
             return wait_until(repeating, done, timeout)
 
+    def emulate(self, width, height):
+        """A phone or tablet: a viewport of this many CSS pixels, two screen
+        pixels each (so even a phone's picture has a screen pixel or more for
+        each of the game's), and a touch screen."""
+        portrait = height >= width
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 2, "mobile": True,
+            "screenOrientation": {"type": "portraitPrimary" if portrait else "landscapePrimary",
+                                  "angle": 0 if portrait else 90}})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+
+    def touch(self, kind, fingers):
+        """A touch event as the screen sends it: `fingers` maps each finger
+        still on the screen to its (x, y). The protocol's touchEnd and
+        touchCancel lift every finger."""
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
+            "type": kind, "touchPoints": [{"x": x, "y": y, "id": finger} for finger, (x, y) in fingers.items()]})
+
+    def centre(self, selector):
+        return self.evaluate(f"(() => {{ const r = document.querySelector('{selector}')"
+                             ".getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+
+    def connect_pad(self):
+        """A standard-mapping gamepad, connected now, as the Gamepad API
+        shows one: navigator.getGamepads() lists it and the window hears of it."""
+        self.evaluate("(() => {"
+                      " const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));"
+                      " window.testPad = { id: 'Test pad', index: 0, connected: true, mapping: 'standard',"
+                      " timestamp: performance.now(), axes: [0, 0, 0, 0], buttons };"
+                      " navigator.getGamepads = () => [window.testPad];"
+                      " const connected = new Event('gamepadconnected');"
+                      " connected.gamepad = window.testPad;"
+                      " window.dispatchEvent(connected); })()")
+
+    def press_pad(self, button, down):
+        self.evaluate(f"(() => {{ const pad = window.testPad; pad.buttons[{button}] = {{ pressed: {str(down).lower()},"
+                      f" touched: {str(down).lower()}, value: {int(down)} }}; pad.timestamp = performance.now(); }})()")
+
+    @contextlib.contextmanager
+    def pressing_pad(self, button):
+        self.press_pad(button, True)
+        try:
+            yield
+        finally:
+            self.press_pad(button, False)
+
     def screenshot(self):
         return Image.open(io.BytesIO(self.driver.get_screenshot_as_png())).convert("RGB")
 
     def canvas_box(self):
-        return self.evaluate("(() => { const r = document.getElementById('canvas')"
-                             ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+        """The canvas's box in the screenshot's pixels."""
+        return self.evaluate("(() => { const r = document.getElementById('canvas').getBoundingClientRect();"
+                             " return [r.left, r.top, r.width, r.height].map((v) => v * devicePixelRatio); })()")
 
     def console_lines(self):
         """Everything the page has logged so far: its console and uncaught exceptions."""
@@ -336,14 +385,79 @@ def serve(folder):
     return server
 
 
+class Fingers:
+    """The fingers on the touch screen, each held on a button (named by its
+    label) or any element (by a selector). Each change waits until the page
+    shows the buttons under the fingers as held."""
+
+    HELD = ("[...document.querySelectorAll('[data-button].held')]"
+            ".map((button) => button.getAttribute('aria-label')).sort()")
+
+    def __init__(self, browser):
+        self.browser = browser
+        self.on = {}
+        self.targets = {}
+
+    @staticmethod
+    def selector(target):
+        return target if target[0] in "#." else f'[aria-label="{target}"]'
+
+    def settle(self, timeout=DEADLINE):
+        """Waits for the page to show the fingers' buttons held; whether it did."""
+        want = sorted(target for target in self.targets.values() if target[0] not in "#.")
+        held = wait_until(lambda: self.browser.evaluate(self.HELD), lambda now: now == want, timeout)
+        return held == want, f"the page shows {want} held ({held})"
+
+    def place(self, finger, target):
+        self.on[finger] = self.browser.centre(self.selector(target))
+        self.targets[finger] = target
+        self.browser.touch("touchStart", self.on)
+        check(*self.settle())
+
+    def slide(self, finger, target):
+        """The finger slides over the screen onto `target`. This headless
+        Chromium at times passes the page no touchmove at all once a stage
+        runs (any listener added from outside sets it going again), so the
+        page's answer to the slide is then judged with the touchmove made in
+        the page itself, as the browser would have sent it; and said so."""
+        start_x, start_y = self.on[finger]
+        end_x, end_y = self.browser.centre(self.selector(target))
+        for step in range(1, 9):
+            self.on[finger] = (start_x + (end_x - start_x) * step / 8, start_y + (end_y - start_y) * step / 8)
+            self.browser.touch("touchMove", self.on)
+        self.targets[finger] = target
+        if self.settle(SLIDE_DEADLINE)[0]:
+            return
+        print(f"note: the browser sent no touchmove in {SLIDE_DEADLINE} s: the slide is made in the page", flush=True)
+        touches = ", ".join(f"new Touch({{ identifier: {other}, target: document.body, clientX: {x}, clientY: {y} }})"
+                            for other, (x, y) in self.on.items())
+        self.browser.evaluate(f"(() => {{ const touches = [{touches}];"
+                              " document.body.dispatchEvent(new TouchEvent('touchmove', { touches, changedTouches:"
+                              f" touches.filter((touch) => touch.identifier === {finger}),"
+                              " targetTouches: touches, bubbles: true, cancelable: true })); })()")
+        check(*self.settle())
+
+    def lift_all(self, kind="touchEnd"):
+        self.on, self.targets = {}, {}
+        self.browser.touch(kind, {})
+        check(*self.settle())
+
+    def tap(self, target):
+        self.place(0, target)
+        self.lift_all()
+
+
 class Session:
     """The page under test and what the steps share: the browser, the
     pictures kept so far and the stage's layout."""
 
-    def __init__(self, browser, artifacts, page_folder):
+    def __init__(self, browser, artifacts, page_folder, server):
         self.browser = browser
         self.artifacts = artifacts
         self.page_folder = page_folder
+        self.server = server
+        self.url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+        self.fingers = Fingers(browser)
         self.kept = 0
         self.stage1 = stage_grid("kStage1")
 
@@ -364,9 +478,9 @@ class Session:
         self.keep(label, game, shot)
         return game
 
-    def still(self, label, span, timeout=DEADLINE):
-        """A picture that stayed the same for `span` seconds of screenshots,
-        or None if none did before the deadline."""
+    def still(self, label, span, timeout=DEADLINE, same=np.array_equal):
+        """A picture that stayed the same (by `same`) for `span` seconds of
+        screenshots, or None if none did before the deadline."""
         deadline = time.monotonic() + timeout
         game, shot = self.picture()
         since = time.monotonic()
@@ -375,7 +489,7 @@ class Session:
                 self.keep(label, game, shot)
                 return game
             later, later_shot = self.picture()
-            if not np.array_equal(later, game):
+            if not same(later, game):
                 game, shot, since = later, later_shot, time.monotonic()
         self.keep(label, game, shot)
         return None
@@ -395,6 +509,63 @@ def shows_title(game):
     return title_band(game) > 500 and bool(off) and not any(row == 0 for row, _ in off)
 
 
+def title_cursor(game):
+    """The stage the title page's cursor ("←☆", drawn just right of each
+    stage's name) points at, 0 to 2; None when it is not seen once."""
+    marked = [white_pixels(game[:, 130 + 200 * stage:196 + 200 * stage], 120, 137) > 20 for stage in range(3)]
+    return marked.index(True) if marked.count(True) == 1 else None
+
+
+# The viewports the page must fit, as phones and tablets held either way.
+PHONE = (390, 844)
+VIEWPORTS = [PHONE, (844, 390), (768, 1024), (1024, 768)]
+# The page's layout: the viewport, how far the document reaches, and the
+# canvas's and each shown button's box.
+LAYOUT = ("(() => { const box = (e) => { const r = e.getBoundingClientRect();"
+          " return [r.left, r.top, r.width, r.height]; };"
+          " return { viewport: [innerWidth, innerHeight],"
+          " reach: [document.documentElement.scrollWidth, document.documentElement.scrollHeight],"
+          " canvas: box(Module.canvas), buttons: [...document.querySelectorAll('[data-button]')]"
+          ".filter((b) => b.getClientRects().length).map((b) => [b.getAttribute('aria-label'), ...box(b)]) }; })()")
+BUTTON_LABELS = {"Left", "Right", "Jump", "Title page"}
+AUDIO_STATE = "Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state"
+
+
+def picture_box(canvas):
+    """The game's picture inside the canvas, by the letterbox rule."""
+    left, top, width, height = canvas
+    scale = min(width / WIDTH, height / HEIGHT)
+    return left + (width - WIDTH * scale) / 2, top + (height - HEIGHT * scale) / 2, WIDTH * scale, HEIGHT * scale
+
+
+def layout_faults(layout):
+    """What is wrong with the touch layout: the picture not whole in the
+    viewport or much smaller than would fit, the page reaching past the
+    viewport (so it scrolls), a button missing, off screen or on the picture
+    (in portrait the buttons go below it, in landscape beside it)."""
+    view_width, view_height = layout["viewport"]
+    x, y, width, height = picture_box(layout["canvas"])
+    faults = []
+    if x < -0.5 or y < -0.5 or x + width > view_width + 0.5 or y + height > view_height + 0.5:
+        faults.append(f"picture {x:.0f},{y:.0f} {width:.0f}x{height:.0f} not whole")
+    if width < 0.6 * min(view_width, view_height * WIDTH / HEIGHT):
+        faults.append(f"picture only {width:.0f} wide")
+    if layout["reach"][0] > view_width or layout["reach"][1] > view_height:
+        faults.append(f"page reaches {layout['reach']}")
+    if {button[0] for button in layout["buttons"]} != BUTTON_LABELS:
+        faults.append(f"buttons shown: {[button[0] for button in layout['buttons']]}")
+    for label, left, top, button_width, button_height in layout["buttons"]:
+        if left < -0.5 or top < -0.5 or left + button_width > view_width + 0.5 or top + button_height > view_height + 0.5:
+            faults.append(f"{label} off screen")
+        if view_height >= view_width:
+            clear = top >= y + height - 0.5
+        else:
+            clear = left + button_width <= x + 0.5 or left >= x + width - 0.5
+        if not clear:
+            faults.append(f"{label} at {left:.0f},{top:.0f} on the picture")
+    return faults
+
+
 # ----------------------------------------------------------------- the steps
 
 def title_page(s):
@@ -403,6 +574,12 @@ def title_page(s):
           f"the title page draws white text in the title band ({title_band(game)} white pixels)")
     off = cells_off(game, np.zeros_like(game))
     check(off and not any(row == 0 for row, _ in off), "the title page shows no tiles in the top row")
+
+
+def first_picture(s):
+    # A measure, not a check: how soon the title page shows depends on the machine.
+    shown = wait_until(lambda: s.browser.evaluate("Module.firstPictureMs"), lambda ms: ms is not None)
+    print(f"measure: the title page's first picture {shown:.0f} ms after navigation", flush=True)
 
 
 FULL_SCREEN_STATE = ("[document.fullscreenElement && document.fullscreenElement.id,"
@@ -436,13 +613,7 @@ def sound_plays(s):
 def stage_one_starts(s):
     with s.browser.holding("Space"):
         game = s.wait_for("stage1-start", lambda g: match_stage(g, s.stage1) is not None)
-    found = match_stage(game, s.stage1)
-    check(found is not None and found[0] == 0,
-          "Space starts stage 1: every tile where the layout puts it, unscrolled "
-          f"(offset {found and found[0]}, cells off {found and sorted(found[1])})")
-    left = player_left(game)
-    check(left is not None and left < TILE and all(column <= 1 for _, column in found[1]),
-          f"the player starts at the left edge (x {left}, cells off {sorted(found[1])})")
+    check_stage_one(s, game, "Space")
 
 
 def background(s):
@@ -456,31 +627,48 @@ def background(s):
     check(not np.array_equal(game, still), "in the foreground again it runs on")
 
 
+def walked_right(s, game):
+    found, left = match_stage(game, s.stage1), player_left(game)
+    return found is not None and found[0] == 0 and left is not None and left >= 5 * TILE
+
+
+def scrolled(s, game):
+    found = match_stage(game, s.stage1)
+    return found is not None and found[0] > 0
+
+
+# While scrolling the chick is held at x 288; back at the start it is far
+# left of that, though already walking on.
+def restarted(game):
+    left = player_left(game)
+    return left is not None and left < 4 * TILE
+
+
+def check_stage_one(s, game, how):
+    found = match_stage(game, s.stage1)
+    check(found is not None and found[0] == 0,
+          f"{how} starts stage 1: every tile where the layout puts it, unscrolled "
+          f"(offset {found and found[0]}, cells off {found and sorted(found[1])})")
+    left = player_left(game)
+    check(left is not None and left < TILE and all(column <= 1 for _, column in found[1]),
+          f"the player starts at the left edge (x {left}, cells off {sorted(found[1])})")
+
+
+def check_walked_right(s, game, how):
+    found = match_stage(game, s.stage1)
+    check(walked_right(s, game), f"{how} moves the player right (to x {player_left(game)}, "
+          f"cells off {found and sorted(found[1])})")
+
+
 def run_scroll_and_die(s):
-    def walked_right(game):
-        found, left = match_stage(game, s.stage1), player_left(game)
-        return found is not None and found[0] == 0 and left is not None and left >= 5 * TILE
-
-    def scrolled(game):
-        found = match_stage(game, s.stage1)
-        return found is not None and found[0] > 0
-
-    # While scrolling the chick is held at x 288; back at the start it is far
-    # left of that, though already walking on.
-    def restarted(game):
-        left = player_left(game)
-        return left is not None and left < 4 * TILE
-
     with s.browser.holding("ArrowRight"):
-        game = s.wait_for("right-held", walked_right)
-        found = match_stage(game, s.stage1)
-        check(walked_right(game), f"holding Right moves the player right (to x {player_left(game)}, "
-              f"cells off {found and sorted(found[1])})")
+        game = s.wait_for("right-held", lambda g: walked_right(s, g))
+        check_walked_right(s, game, "holding Right")
         # The wall at column 10 stops a walk; jumping over it scrolls the stage.
         with s.browser.holding("Space"):
-            game = s.wait_for("right-and-jump-held", scrolled)
+            game = s.wait_for("right-and-jump-held", lambda g: scrolled(s, g))
             found = match_stage(game, s.stage1)
-            check(scrolled(game),
+            check(scrolled(s, game),
                   f"holding Right scrolls the stage, still drawn as laid out (offset {found and found[0]})")
             # Jumping on runs into the spikes: the death's wait must hand the
             # page back and the game go on from the start. (Blocks it broke
@@ -493,6 +681,134 @@ def back_to_title(s):
     with s.browser.holding("Backspace"):
         game = s.wait_for("back-to-title", shows_title)
     check(shows_title(game), "Backspace returns to the title page")
+
+
+# The standard mapping's south button, Back and d-pad right.
+PAD_SOUTH, PAD_BACK, PAD_RIGHT = 0, 8, 15
+
+
+def gamepad(s):
+    s.browser.connect_pad()
+    with s.browser.pressing_pad(PAD_SOUTH):
+        game = s.wait_for("pad-stage1", lambda g: match_stage(g, s.stage1) is not None)
+    check_stage_one(s, game, "the south button of a pad connected after the page loaded")
+    with s.browser.pressing_pad(PAD_RIGHT):
+        game = s.wait_for("pad-right", lambda g: walked_right(s, g))
+    check_walked_right(s, game, "the pad's d-pad held right")
+    with s.browser.pressing_pad(PAD_BACK):
+        game = s.wait_for("pad-back-to-title", shows_title)
+    check(shows_title(game), "the pad's Back returns to the title page")
+
+
+def phone_page(s):
+    s.browser.emulate(*PHONE)
+    s.browser.open(s.url)
+    game = s.wait_for("phone-title", shows_title, LOAD_DEADLINE)
+    check(shows_title(game), f"on a {PHONE[0]}x{PHONE[1]} touch screen the page shows the title page")
+    first_picture(s)
+    layout = s.browser.evaluate(LAYOUT)
+    check(not layout["buttons"], f"before a touch no on-screen buttons show ({layout['buttons']})")
+    # This headless browser lets a page's sound start unasked; a browser on a
+    # phone holds it until the player acts, as it is held here.
+    state = s.browser.evaluate(f"Module.SDL2.audioContext.suspend().then(() => {AUDIO_STATE})")
+    check(state == "suspended", f"the page's sound is held, as a phone's browser holds it before a touch ({state})")
+
+
+def controls_after_touch(s):
+    s.fingers.tap("#canvas")
+    layout = wait_until(lambda: s.browser.evaluate(LAYOUT), lambda shown: not layout_faults(shown))
+    check(not layout_faults(layout), f"a touch shows the buttons, below the picture ({layout_faults(layout)})")
+    state = wait_until(lambda: s.browser.evaluate(AUDIO_STATE), lambda now: now == "running")
+    check(state == "running", f"the first touch starts the sound (its state: {state})")
+    full = wait_until(lambda: s.browser.evaluate("!!document.fullscreenElement"), bool)
+    check(full, "the first touch asks for the full screen")
+    game = s.wait_for("touch-shown", shows_title)
+    check(shows_title(game) and title_cursor(game) == 0,
+          f"a touch off the buttons presses none (the title page, cursor at {title_cursor(game)})")
+
+
+def picture_whole(s):
+    for width, height in VIEWPORTS + [PHONE]:
+        s.browser.emulate(width, height)
+        game = s.wait_for(f"{width}x{height}",
+                          lambda g: shows_title(g) and not layout_faults(s.browser.evaluate(LAYOUT)))
+        faults = layout_faults(s.browser.evaluate(LAYOUT))
+        check(shows_title(game) and not faults,
+              f"at {width}x{height} the picture is whole, 4:3, clear of the buttons ({faults})")
+
+
+def choose_by_touch(s):
+    def same_cursor(game, before):
+        return title_cursor(game) == title_cursor(before)
+
+    s.fingers.place(0, "Right")
+    game = s.wait_for("right-touched", lambda g: title_cursor(g) == 1)
+    s.fingers.lift_all("touchCancel")
+    check(title_cursor(game) == 1, "a finger on Right moves the title page's cursor to stage 2")
+    # Held, the cursor would step on every 0.3 s.
+    game = s.still("touch-cancelled", STILL_SPAN, same=same_cursor)
+    check(game is not None and title_cursor(game) is not None,
+          f"a cancelled touch lets go of Right: the cursor stays for {STILL_SPAN} s")
+    deadline = time.monotonic() + DEADLINE
+    while title_cursor(game) != 0 and time.monotonic() < deadline:
+        goal = (title_cursor(game) - 1) % 3
+        s.fingers.tap("Left")
+        game = s.wait_for("left-tapped", lambda g, goal=goal: title_cursor(g) == goal)
+        check(title_cursor(game) == goal, f"a tap on Left moves the cursor one stage left, to stage {goal + 1}")
+        game = s.still("left-lifted", STILL_SPAN, same=same_cursor)
+        check(game is not None and title_cursor(game) == goal,
+              f"a lifted finger lets go of Left: the cursor stays for {STILL_SPAN} s")
+
+
+def touch_play(s):
+    s.fingers.tap("Jump")
+    game = s.wait_for("touch-stage1", lambda g: match_stage(g, s.stage1) is not None)
+    check_stage_one(s, game, "a tap on Jump")
+    s.fingers.place(0, "Left")
+    s.fingers.slide(0, "Right")
+    game = s.wait_for("touch-slid-right", lambda g: walked_right(s, g))
+    check_walked_right(s, game, "a finger slid from Left onto Right")
+    # Put down afresh: the browser may still hold the slide's touchmoves.
+    s.fingers.lift_all()
+    s.fingers.place(0, "Right")
+    s.fingers.place(1, "Jump")
+    game = s.wait_for("touch-right-and-jump", lambda g: scrolled(s, g))
+    found = match_stage(game, s.stage1)
+    check(scrolled(s, game), f"a second finger on Jump, the first still on Right, jumps the wall: "
+          f"the stage scrolls (offset {found and found[0]})")
+    game = s.wait_for("touch-after-a-death", restarted)
+    check(restarted(game), f"after a death the game goes on from the start (chick at x {player_left(game)})")
+    s.fingers.lift_all()
+    s.fingers.tap("Title page")
+    game = s.wait_for("touch-back-to-title", shows_title)
+    check(shows_title(game), "a tap on Title returns to the title page")
+
+
+# Every file the service worker keeps, by name, once it is active.
+KEPT_FILES = ("navigator.serviceWorker.ready.then(() => caches.keys())"
+              ".then((names) => Promise.all(names.map((name) => caches.open(name).then((cache) => cache.keys()))))"
+              ".then((lists) => lists.flat().map((request) => new URL(request.url).pathname.slice(1)))")
+# What a page that can only reach the server gets when it asks for a file the
+# worker does not keep.
+SERVER_ANSWER = "fetch('versions.txt', { cache: 'no-store' }).then((answer) => answer.status, () => 'none')"
+
+
+def offline(s):
+    wanted = {path.name for path in s.page_folder.iterdir()} - {"service-worker.js", "versions.txt", "FONT-LICENSE.txt"}
+    kept = set(wait_until(lambda: s.browser.evaluate(KEPT_FILES), lambda names: wanted <= set(names)))
+    check(wanted <= kept, f"the service worker keeps the page's files (missing: {sorted(wanted - kept)})")
+    s.server.shutdown()
+    s.server.server_close()
+    answer = s.browser.evaluate(SERVER_ANSWER)
+    check(answer == "none", f"the server has stopped (it answers {answer})")
+    s.browser.open(s.url)
+    game = s.wait_for("offline-title", shows_title, LOAD_DEADLINE)
+    check(shows_title(game), "with the server stopped the page opens again and shows the title page")
+    s.fingers.tap("#canvas")
+    wait_until(lambda: s.browser.evaluate(LAYOUT), lambda shown: not layout_faults(shown))
+    s.fingers.tap("Jump")
+    game = s.wait_for("offline-stage1", lambda g: match_stage(g, s.stage1) is not None)
+    check_stage_one(s, game, "offline, a tap on Jump")
 
 
 def nothing_thrown(s):
@@ -509,8 +825,9 @@ def page_weight(s):
     check(total <= PAGE_LIMIT, f"the page weighs at most {PAGE_LIMIT} bytes ({total}: {listing})")
 
 
-STEPS = [title_page, full_screen, sound_plays, stage_one_starts, background, run_scroll_and_die,
-         back_to_title, nothing_thrown, page_weight]
+STEPS = [title_page, first_picture, full_screen, sound_plays, stage_one_starts, background, run_scroll_and_die,
+         back_to_title, gamepad, nothing_thrown, page_weight,
+         phone_page, controls_after_touch, picture_whole, choose_by_touch, touch_play, offline, nothing_thrown]
 
 
 def run(page_folder, artifacts):
@@ -521,8 +838,8 @@ def run(page_folder, artifacts):
     try:
         browser = Browser(artifacts)
         try:
-            browser.open(f"http://127.0.0.1:{server.server_address[1]}/index.html")
-            session = Session(browser, artifacts, page_folder)
+            session = Session(browser, artifacts, page_folder, server)
+            browser.open(session.url)
             for step in STEPS:
                 step(session)
         finally:
@@ -532,6 +849,7 @@ def run(page_folder, artifacts):
                 browser.close()
     finally:
         server.shutdown()
+        server.server_close()
         print(f"pictures in {artifacts}", flush=True)
 
 

@@ -7,7 +7,6 @@ import os
 import shutil
 import struct
 import sys
-import time
 import zlib
 from pathlib import Path
 
@@ -20,6 +19,10 @@ IMAGES = ["block.bmp", "block3.png", "block4.png", "toge.png", "toge2.png", "bou
           "maru.png", "hata.png", "bane.png", "player.png"]
 SOUNDS = ["jump01.mp3", "respo.mp3", "block.mp3", "clear.mp3", "op.mp3"]
 SPIKE = (15, 13)  # the first spike of stage 1, from toge.png
+# The position readout, "x=COLUMN, y=ROW, t=SCREEN", drawn whether or not
+# any image loads; a running chick changes column every few frames.
+READOUT = (0, 32, 200, 48)
+PLACES_PLAYED = 12
 
 
 def huge_png(width=20000, height=20000):
@@ -84,6 +87,19 @@ REPORTED = {
 }
 
 
+def places_played(game):
+    """How many different position readouts were seen before there were
+    PLACES_PLAYED of them, or the wait ran out: seconds of play."""
+    seen = set()
+
+    def enough():
+        seen.add(game.picture().crop(READOUT).tobytes())
+        return len(seen) >= PLACES_PLAYED
+
+    harness.wait_until(enough)
+    return len(seen)
+
+
 def prepare(case, setup):
     """The folder to start from and the executable to start."""
     if setup is stray_files:
@@ -123,17 +139,17 @@ def run_case(name):
         folder, exe = prepare(case, setup)
         out = case.folder / "out.raw"
         game = start(folder, exe=exe, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=str(out))
-        game.wait_for_window()
-        title = case.keep(game.picture(), "title")
+        title = case.keep(game.wait_for_title(), "title")
         check((255, 255, 255) in set(title.getdata()), "the title page shows its text")
         game.key("space")
         blocks = harness.block_colours()
-        # The stage clock's text appears once the stage runs.
+        # The stage clock's text appears once the stage runs; whatever the
+        # stage draws is in that same picture.
         clock = (150, 50, 300, 72)
-        check(harness.wait_until(lambda: game.picture().crop(clock) != title.crop(clock), 3),
-              "Space starts the stage")
-        time.sleep(0.3)
-        stage = case.keep(game.picture(), "stage")
+        stage = harness.wait_until(
+            lambda: (lambda p: p if p.crop(clock) != title.crop(clock) else None)(game.picture()))
+        check(stage is not None, "Space starts the stage")
+        case.keep(stage, "stage")
         block_share = harness.share(list(stage.getdata()), blocks)
         check((block_share > 0.05) == blocks_drawn,
               f"block tiles {'drawn' if blocks_drawn else 'not drawn'} ({block_share:.3f} of the picture)")
@@ -142,9 +158,10 @@ def run_case(name):
         chick = harness.player_left_edge(stage) is not None
         check(chick == chick_drawn, f"chick {'drawn' if chick_drawn else 'not drawn'}")
         game.press("Right", "space")
-        time.sleep(2.5)
+        places = places_played(game)
         game.release("Right", "space")
         case.keep(game.picture(), "played")
+        check(places >= PLACES_PLAYED, f"running and jumping, the chick is seen in {places} places")
         check(game.alive(), "still running after seconds of play")
         check(game.quit() == 0, "Escape ends it with status 0")
         if silent is not None:

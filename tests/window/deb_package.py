@@ -20,8 +20,7 @@ def body(case, x, start):
     elsewhere = case.folder / "elsewhere"
     elsewhere.mkdir()
     game = start(elsewhere, exe=binary)
-    game.wait_for_window()
-    case.keep(game.picture(), "1-title")
+    case.keep(game.wait_for_title(), "1-title")
     blocks = harness.block_colours()
     picture = harness.start_stage(game, blocks)
     check(picture is not None, "Space starts stage 1")

@@ -1,6 +1,7 @@
 """Watching and recording runs in the real window, checked against pyoko-sim:
 a solver's clear played with --demo (and re-recorded), a live session recorded
-from xdotool keys, and recordings cut short by SIGTERM and SIGKILL.
+from xdotool keys that clears a stage, and recordings cut short by SIGTERM and
+SIGKILL.
 Usage: demo_and_record.py CASE (demo, record-live or record-interrupted)."""
 
 import os
@@ -8,8 +9,9 @@ import re
 import signal
 import subprocess
 import sys
-import time
 from pathlib import Path
+
+from PIL import Image
 
 import harness
 from harness import check, fail, wait_until
@@ -19,12 +21,17 @@ SIM = Path(os.environ.get("PYOKO_BUILD_DIR", "build")).resolve() / "pyoko-sim"
 DATA = Path(__file__).resolve().parent.parent / "data"
 HEADER = re.compile(r"# pyoko \d+\.\d+\.\d+, clock start 10000000; ")
 # Window tests share a heavily loaded machine: generous limits, never fixed sleeps.
-PLAY_TIMEOUT = 120
+PLAY_TIMEOUT = harness.PATIENCE
+# A stage cleared with no key held: the chick drops onto a warp block, lands
+# near the goal on a conveyor running right, and rides it over the goal line.
+RIDE_STAGE = "\n".join(["; ride to the goal"] + ["#" * 140] + ["." * 140] * 13 + ["WW" + "R" * 138]) + "\n"
+PLACEHOLDER = "999.999,99"
 
 
-def simulate(script, trace=None):
+def simulate(script, trace=None, options=()):
     """pyoko-sim's best-times table for `script`, failing the test when it refuses it."""
-    command = [str(SIM)] + (["--trace", str(trace)] if trace else []) + [str(script)]
+    command = ([str(SIM)] + (["--trace", str(trace)] if trace else []) + list(options)
+               + [str(script)])
     result = subprocess.run(command, capture_output=True, text=True, timeout=300)
     if result.returncode != 0:
         fail(f"pyoko-sim refuses {script.name}: {result.stderr.strip()}")
@@ -98,14 +105,13 @@ def in_background(case, x, game, playing):
     other = subprocess.Popen(["xmessage", "-geometry", "+0+0", "elsewhere"], env=x.env(),
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        other_window = wait_until(lambda: x.find_window("xmessage"), 10)
+        other_window = wait_until(lambda: x.find_window("xmessage"))
         check(other_window is not None, "a second X client is up")
-        check(wait_until(lambda: game.picture() != playing, 5), "the demo plays while focused")
+        check(wait_until(lambda: game.picture() != playing), "the demo plays while focused")
         x.run("xdotool", "windowfocus", "--sync", other_window)
-        time.sleep(0.3)  # a frame or two may still be on its way
-        paused = case.keep(game.picture(), "0-in-background")
-        time.sleep(2)
-        check(game.picture() == paused, "the demo stands still while another window has the keyboard")
+        paused = harness.still_picture(game)
+        check(paused is not None, "the demo stands still while another window has the keyboard")
+        case.keep(paused, "0-in-background")
         game.focus()
     finally:
         other.kill()
@@ -118,20 +124,21 @@ def demo(case, x, start):
     check("1,1,14.383,0" in expected.splitlines(), "pyoko-sim clears stage 1 in 14.383 s")
     recording = case.folder / "rerecorded.txt"
     game = start(case.play_folder(), args=["--demo", script, "--record", recording])
-    game.wait_for_window(timeout=30)
+    game.wait_for_window()
     blocks = harness.block_colours()
-    in_background(case, x, game, picture_when(game, lambda p: showing_stage(p, blocks), 30, "stage 1"))
+    in_background(case, x, game, picture_when(game, lambda p: showing_stage(p, blocks), PLAY_TIMEOUT, "stage 1"))
 
     message = picture_when(
         game, lambda p: showing_stage(p, blocks) and clear_message_share(p) > 0.08,
         PLAY_TIMEOUT, "the clear message")
     case.keep(message, "1-clear-message")
     print(f"clear message: {clear_message_share(message):.2f} of its box is white")
-    case.keep(picture_when(game, lambda p: showing_title(p, blocks), 30, "the title page after the clear"),
+    case.keep(picture_when(game, lambda p: showing_title(p, blocks), PLAY_TIMEOUT,
+                           "the title page after the clear"),
               "2-title")
     # The script has ended: the window waits, no keys held, until Escape.
     check(game.alive(), "the window stays after the script has ended")
-    check(game.quit(timeout=10) == 0, "Escape from the keyboard ends the demo with status 0")
+    check(game.quit() == 0, "Escape from the keyboard ends the demo with status 0")
     check(game.stdout() == expected, "the table printed at exit is pyoko-sim's for the script")
 
     text = recording.read_text()
@@ -144,66 +151,95 @@ def demo(case, x, start):
           f"then keys held by no one until the Escape pass ({len(tail)} passes)")
 
 
+def standing_top():
+    """Where the chick's yellow begins while it stands on the floor (row 14)."""
+    sprite = Image.open(harness.ASSETS / "player.png").convert("RGB")
+    return 13 * harness.TILE + player_top(sprite)
+
+
 def record_live(case, x, start):
     recording = case.folder / "session.txt"
-    game = start(case.play_folder(), args=["--record", recording])
-    game.wait_for_window(timeout=30)
+    ride = case.folder / "ride.txt"
+    ride.write_text(RIDE_STAGE)
+    stage_files = ["--stage-file", f"3={ride}"]
+    game = start(case.play_folder(), args=["--record", recording] + stage_files)
+    game.wait_for_title()
     blocks = harness.block_colours()
-    picture_when(game, lambda p: showing_title(p, blocks), 30, "the title page")
 
     game.key("space")
-    picture_when(game, lambda p: showing_stage(p, blocks), 30, "stage 1")
-    # It drops from the start onto the floor, jumps, then runs.
-    landed = picture_when(game, lambda p: (player_top(p) or 0) > 300, 30, "the chick landing")
-    start_x, floor_top = harness.player_left_edge(landed), player_top(landed)
-    game.key("space")
-    case.keep(picture_when(game, lambda p: (player_top(p) or 480) < floor_top - 32, 30,
+    picture_when(game, lambda p: showing_stage(p, blocks), PLAY_TIMEOUT, "stage 1")
+    # It drops from the start onto the floor, where it can jump again: only
+    # a picture of it standing there tells that it has landed.
+    floor_top = standing_top()
+    landed = picture_when(game, lambda p: player_top(p) == floor_top, PLAY_TIMEOUT,
+                          "the chick landing")
+    start_x = harness.player_left_edge(landed)
+    # Held, Space jumps again at every landing: the chick is in the air most
+    # of the time, so however slowly screenshots come, one catches it there.
+    game.press("space")
+    case.keep(picture_when(game, lambda p: (player_top(p) or 480) < floor_top - 32, PLAY_TIMEOUT,
                            "the chick jumping"), "1-stage1-jump")
+    game.release("space")
     game.press("Right")
-    picture_when(game, lambda p: (harness.player_left_edge(p) or 0) > start_x + 100, 30,
+    picture_when(game, lambda p: (harness.player_left_edge(p) or 0) > start_x + 100, PLAY_TIMEOUT,
                  "the chick running right")
     game.release("Right")
 
     game.key("BackSpace")
-    picture_when(game, lambda p: showing_title(p, blocks), 30, "the title page after Backspace")
+    picture_when(game, lambda p: showing_title(p, blocks), PLAY_TIMEOUT, "the title page after Backspace")
     game.key("Right")
-    picture_when(game, lambda p: showing_title(p, blocks) and title_cursor(p) == 1, 30,
+    picture_when(game, lambda p: showing_title(p, blocks) and title_cursor(p) == 1, PLAY_TIMEOUT,
                  "stage 2 chosen")
     game.key("space")
     # Stage 2 opens over spikes: the chick dies until it runs, which it does not.
     stage2 = picture_when(game, lambda p: showing_stage(p, blocks) and harness.is_empty(p, 10, 14)
-                          and harness.is_block(p, 12, 14, blocks), 30, "stage 2")
+                          and harness.is_block(p, 12, 14, blocks), PLAY_TIMEOUT, "stage 2")
     # The death count alone: the position readout above it (y 32 to 48)
     # changes as the chick falls.
     deaths_box = (5, 49, 140, 66)
     first_count = list(stage2.crop(deaths_box).getdata())
-    case.keep(picture_when(game, lambda p: list(p.crop(deaths_box).getdata()) != first_count, 30,
-                           "the death count changing"), "2-stage2-death")
+    case.keep(picture_when(game, lambda p: list(p.crop(deaths_box).getdata()) != first_count,
+                           PLAY_TIMEOUT, "the death count changing"), "2-stage2-death")
 
+    # Stage 3 is the ride: cleared with no key held, so the table gets a time.
     game.key("BackSpace")
-    picture_when(game, lambda p: showing_title(p, blocks) and title_cursor(p) is not None, 30,
+    picture_when(game, lambda p: showing_title(p, blocks) and title_cursor(p) == 1, PLAY_TIMEOUT,
                  "the title page again")
     # Keypad 4 runs but leaves the title page's cursor where it is, so the
     # recording holds it as running alone: replayed as Left, it would move.
     game.press("KP_Left")
-    check(wait_until(lambda: "<" in recording.read_text(), 30), "keypad 4 held is recorded as <")
+    check(wait_until(lambda: "<" in recording.read_text()), "keypad 4 held is recorded as <")
     game.release("KP_Left")
-    last = picture_when(game, lambda p: showing_title(p, blocks) and title_cursor(p) == 1, 30,
-                        "the cursor still on stage 2 after keypad 4")
+    picture_when(game, lambda p: showing_title(p, blocks) and title_cursor(p) == 1, PLAY_TIMEOUT,
+                 "the cursor still on stage 2 after keypad 4")
+    game.key("Right")
+    chosen = picture_when(game, lambda p: showing_title(p, blocks) and title_cursor(p) == 2,
+                          PLAY_TIMEOUT, "stage 3 chosen")
+    game.key("space")
+    # Its best time, which stays on the title page: the clear message is up
+    # for only five seconds, which screenshots on a busy machine may miss.
+    best_time = (450, 140, 640, 160)
+    last = picture_when(game, lambda p: showing_title(p, blocks)
+                        and p.crop(best_time) != chosen.crop(best_time),
+                        PLAY_TIMEOUT, "the title page after the clear, with a time for stage 3")
     case.keep(last, "3-last")
-    check(game.quit(timeout=10) == 0, "Escape ends the recorded session with status 0")
+    check(game.quit() == 0, "Escape ends the recorded session with status 0")
 
     print("recording:\n" + recording.read_text())
     check(HEADER.match(recording.read_text()) is not None, "the recording names version and clock start")
     trace = case.folder / "trace.csv"
-    table = simulate(recording, trace)
+    table = simulate(recording, trace, stage_files)
+    print("table:\n" + table)
     check(game.stdout() == table, "the table printed at exit is pyoko-sim's for the recording")
+    best = next((line for line in table.splitlines() if line.startswith("3,1,")), "")
+    check(best and not best.endswith(PLACEHOLDER), f"in which stage 3 has a time: {best}")
     rows = trace_rows(trace)
     check(any(r["state"] == "1" and r["stage"] == "0" and int(r["worldX"]) > 100 for r in rows),
           "the replay runs right in stage 1")
     check(any(r["stage"] == "0" and int(r["velocityY"]) < 0 for r in rows), "the replay jumps in stage 1")
     check(any(r["state"] == "1" and r["stage"] == "1" and int(r["deaths"]) > 0 for r in rows),
           "the replay dies in stage 2")
+    check(any(r["stage"] == "2" and r["cleared"] == "1" for r in rows), "the replay clears stage 3")
     final = rows[-1]
     check(final["state"] == "0", "the replay ends on the title page, as the last screenshot shows")
     check(int(final["stage"]) == title_cursor(last),
@@ -223,9 +259,9 @@ def record_interrupted(case, x, start):
     for name, sent in (("SIGTERM", signal.SIGTERM), ("SIGKILL", signal.SIGKILL)):
         recording = case.folder / f"cut-by-{name}.txt"
         game = start(folder, args=["--record", recording])
-        game.wait_for_window(timeout=30)
+        game.wait_for_title()
         game.key("space")
-        picture_when(game, lambda p: showing_stage(p, blocks), 30, f"{name}: stage 1")
+        picture_when(game, lambda p: showing_stage(p, blocks), PLAY_TIMEOUT, f"{name}: stage 1")
         game.press("Right")
         # Written while it plays, not only at the end: the file grows as passes go by.
         first = wait_until(lambda: recorded_passes(recording), PLAY_TIMEOUT)
@@ -233,7 +269,7 @@ def record_interrupted(case, x, start):
                           PLAY_TIMEOUT)
         check(first and seen, f"{name}: the recording grows during play ({first}, then {seen} passes)")
         game.process.send_signal(sent)
-        status = game.process.wait(timeout=30)
+        status = game.process.wait(timeout=PLAY_TIMEOUT)
         game.release("Right")
         table = simulate(recording)
         kept = recorded_passes(recording)
@@ -250,4 +286,8 @@ CASES = {"demo": demo, "record-live": record_live, "record-interrupted": record_
 
 if len(sys.argv) != 2 or sys.argv[1] not in CASES:
     fail("usage: demo_and_record.py " + "|".join(CASES))
-harness.run("demo_and_record_" + sys.argv[1].replace("-", "_"), CASES[sys.argv[1]])
+# A screen the size of the picture, so that screenshots cost the least they
+# can: the clear message, up for five seconds, must not be missed between two
+# of them on a busy machine.
+harness.run("demo_and_record_" + sys.argv[1].replace("-", "_"), CASES[sys.argv[1]],
+            screen=harness.PICTURE)

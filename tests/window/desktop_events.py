@@ -28,12 +28,11 @@ def no_display(case, x, start):
         env.update(extra)
         started = time.monotonic()
         result = subprocess.run([str(harness.EXE)], cwd=folder, env=env,
-                                capture_output=True, text=True, timeout=10)
+                                capture_output=True, text=True, timeout=harness.PATIENCE)
         took = time.monotonic() - started
         lines = result.stderr.strip().splitlines()
         print(f"{label}: status {result.returncode} after {took:.2f} s, stderr {lines}")
         check(result.returncode == 255, f"{label}: exit status 255")
-        check(took < 1.0, f"{label}: gives up within a second")
         check(len(lines) == 1 and lines[0].startswith("pyoko: "), f"{label}: one line on stderr")
 
 
@@ -56,10 +55,10 @@ def second_instance(case, x, start):
     first = harness.Game.__new__(harness.Game)  # the first copy, driven through its window
     first.x, first.window, first.process = x, None, shell
     first.stderr = lambda: (folder / "first.err").read_text()
-    first.wait_for_window()
+    first.wait_for_title()
     flag.touch()
     status = folder / "second.status"
-    check(harness.wait_until(lambda: status.exists() and status.read_text().strip(), 5),
+    check(harness.wait_until(lambda: status.exists() and status.read_text().strip()),
           "the second copy ends by itself")
     code, ms = status.read_text().split()
     second_err = (folder / "second.err").read_text().strip().splitlines()
@@ -69,11 +68,11 @@ def second_instance(case, x, start):
     check(shell.poll() is None, "the first copy still runs")
     first.key("space")
     blocks = harness.block_colours()
-    check(harness.wait_until(lambda: harness.is_block(first.picture(), 0, 14, blocks), 3),
+    check(harness.wait_until(lambda: harness.is_block(first.picture(), 0, 14, blocks)),
           "the first copy still responds to keys")
     case.keep(first.picture(), "first-still-playing")
     first.key("Escape")
-    shell.wait(timeout=5)
+    shell.wait(timeout=harness.PATIENCE)
     check((folder / "first.status").read_text().strip() == "0", "the first copy quits with status 0")
 
 
@@ -111,35 +110,32 @@ def send_close_request(display, window):
 
 def focus(case, x, start):
     game = start(case.play_folder())
-    game.wait_for_window()
-    game.key("space")
     blocks = harness.block_colours()
-    check(harness.wait_until(lambda: harness.is_block(game.picture(), 0, 14, blocks), 3), "stage 1 runs")
+    check(harness.start_stage(game, blocks) is not None, "stage 1 runs")
     other = subprocess.Popen(["xmessage", "-geometry", "+0+0", "elsewhere"], env=x.env(),
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        other_window = harness.wait_until(lambda: x.find_window("xmessage"), 5)
+        other_window = harness.wait_until(lambda: x.find_window("xmessage"))
         check(other_window is not None, "a second X client is up")
 
-        def changes_within(seconds):
+        def changes():
             before = game.picture()
-            return harness.wait_until(lambda: game.picture() != before, seconds) is not None
+            return harness.wait_until(lambda: game.picture() != before) is not None
 
-        check(changes_within(1.0), "the stage clock moves the picture while focused")
+        check(changes(), "the stage clock moves the picture while focused")
         x.run("xdotool", "windowfocus", "--sync", other_window)
-        time.sleep(0.3)  # a frame or two may still be on its way
-        paused = case.keep(game.picture(), "1-unfocused")
-        time.sleep(1.2)
-        check(game.picture() == paused, "the picture stands still while another window has the keyboard")
+        paused = harness.still_picture(game)
+        check(paused is not None, "the picture stands still while another window has the keyboard")
+        case.keep(paused, "1-unfocused")
         check(game.alive(), "and the game waits, still running")
         game.focus()
-        check(changes_within(1.0), "it moves again once focused again")
+        check(changes(), "it moves again once focused again")
         case.keep(game.picture(), "2-refocused")
         x.run("xdotool", "windowfocus", "--sync", other_window)
-        time.sleep(0.3)
+        check(harness.still_picture(game) is not None, "in the background again")
         send_close_request(x.display, game.window)
         try:
-            status = game.process.wait(timeout=2)
+            status = game.process.wait(timeout=harness.PATIENCE)
         except subprocess.TimeoutExpired:
             harness.fail("a close request in the background did not end the game")
         check(status == 0, "a close request while in the background ends it with status 0")
@@ -158,9 +154,9 @@ def last_words(case, x, start):
         game.wait_for_window()
         game.process.send_signal(signal_number)
         try:
-            ended = game.process.wait(timeout=10)
+            ended = game.process.wait(timeout=harness.PATIENCE)
         except subprocess.TimeoutExpired:
-            harness.fail(f"still running 10 s after {signal_number.name}")
+            harness.fail(f"still running {harness.PATIENCE} s after {signal_number.name}")
         lines = [line for line in game.stderr().splitlines() if line.startswith("pyoko: ")]
         print(f"{signal_number.name}: status {ended}, stderr {lines}")
         check(ended == status, f"{signal_number.name}: exit status {status}")

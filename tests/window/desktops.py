@@ -82,7 +82,7 @@ def start_window_manager(x, name):
         return name not in WindowManagers.MODERN or "window id" in x.run(
             "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check_rc=False)
 
-    if not wait_until(up, 20):
+    if not wait_until(up):
         x.stop()
         fail(f"{name} did not start")
 
@@ -143,7 +143,7 @@ class XorgServer(harness.XServer):
     def resize_screen(self, size):
         """xrandr -s, then waits until the root window has the new size."""
         self.run("xrandr", "-s", f"{size[0]}x{size[1]}")
-        root = wait_until(lambda: self.root_size() == size, 10)
+        root = wait_until(lambda: self.root_size() == size)
         if not root:
             fail(f"the screen did not become {size[0]}x{size[1]}")
         self.screen = size

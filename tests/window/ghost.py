@@ -13,7 +13,7 @@ from harness import check, fail, wait_until
 
 SIM = Path(os.environ.get("PYOKO_BUILD_DIR", "build")).resolve() / "pyoko-sim"
 # Window tests share a heavily loaded machine: generous limits, never fixed sleeps.
-TIMEOUT = 60
+TIMEOUT = harness.PATIENCE
 # The alpha the ghost is drawn with, of 255.
 GHOST_ALPHA = 128
 TOLERANCE = 4
@@ -67,7 +67,7 @@ def body(case, x, start):
 
     recording = case.folder / "recorded.txt"
     game = start(case.play_folder(), args=["--demo", demo, "--ghost", ghost, "--record", recording])
-    game.wait_for_window(timeout=30)
+    game.wait_for_window(timeout=TIMEOUT)
 
     def racing(picture):
         chick = harness.player_left_edge(picture)
@@ -86,7 +86,7 @@ def body(case, x, start):
     print(f"ghost: {count(picture, ghost_box, is_ghost_colour)} pixels of the chick seen through "
           f"at {ghost_box}")
 
-    check(game.quit(timeout=10) == 0, "Escape ends the demo with status 0")
+    check(game.quit() == 0, "Escape ends the demo with status 0")
     played, recorded = script_passes(demo), script_passes(recording)
     check(recorded[:len(played)] == played, "the recording begins with the demo's passes")
     tail = recorded[len(played):]

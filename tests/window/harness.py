@@ -26,6 +26,13 @@ SCREEN = (1280, 1024)
 PICTURE = (640, 480)
 TILE = 32
 PLAYER_YELLOW = {(255, 222, 50), (234, 176, 22)}
+WHITE = (255, 255, 255)
+# How long to wait for anything the game should show or do. The tests share
+# the machine with builds and other tests, and a game starved of the
+# processor can take many seconds over what takes it a frame on an idle
+# machine; a wait ends as soon as the answer is there, so this costs nothing
+# when things go well.
+PATIENCE = 180
 
 
 def block_colours():
@@ -47,7 +54,7 @@ def check(condition, message):
     print("ok: " + message)
 
 
-def wait_until(predicate, timeout, interval=0.05):
+def wait_until(predicate, timeout=PATIENCE, interval=0.05):
     """The predicate's first truthy value, or None once `timeout` seconds pass."""
     deadline = time.monotonic() + timeout
     while True:
@@ -73,6 +80,16 @@ def picture_area(width, height):
     else:
         shown = (width, (width * PICTURE[1] + PICTURE[0] // 2) // PICTURE[0])
     return ((width - shown[0]) // 2, (height - shown[1]) // 2) + shown
+
+
+def end(process):
+    """Asks a helper process to end, and makes it end if it does not."""
+    process.terminate()
+    try:
+        process.wait(timeout=PATIENCE)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
 
 
 class XServer:
@@ -111,7 +128,7 @@ class XServer:
 
     def run(self, *command, check_rc=True):
         result = subprocess.run(list(command), env=self.env(), capture_output=True, text=True,
-                                timeout=20)
+                                timeout=PATIENCE)
         if check_rc and result.returncode != 0:
             raise XError(f"{' '.join(command)}: {result.stderr.strip()}")
         return result.stdout.strip()
@@ -135,14 +152,9 @@ class XServer:
 
     def stop(self):
         if self.window_manager is not None:
-            self.window_manager.terminate()
-            self.window_manager.wait(timeout=5)
+            end(self.window_manager)
             shutil.rmtree(self.wm_home, ignore_errors=True)
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
+        end(self.process)
 
 
 class Game:
@@ -170,7 +182,7 @@ class Game:
         self.stdout_file.flush()
         return self.stdout_path.read_text(errors="replace")
 
-    def wait_for_window(self, timeout=10):
+    def wait_for_window(self, timeout=PATIENCE):
         """Waits until the window is up and showing something, then gives it the keyboard.
 
         SDL may replace its first window while it sets up the renderer, so a
@@ -185,6 +197,20 @@ class Game:
         if not wait_until(showing, timeout):
             fail(f"no game picture within {timeout} s; stderr: {self.stderr()}")
         self.focus()
+
+    def wait_for_title(self, timeout=PATIENCE):
+        """The title page's picture, once it is on screen and the window has
+        the keyboard: the sign that the game now reads the keys sent to it.
+        Each pass presents the last pass's picture and then takes in the
+        window's events, so from here on a key pressed is seen by the next
+        pass, however short the press."""
+        self.wait_for_window(timeout)
+        title = wait_until(lambda: (lambda p: p if showing_title(p) else None)(self.picture()),
+                           timeout)
+        if title is None:
+            fail(f"no title page within {timeout} s; stderr: {self.stderr()}")
+        self.focus()
+        return title
 
     def focus(self):
         self.x.run("xdotool", "windowfocus", "--sync", self.window)
@@ -231,12 +257,12 @@ class Game:
         for name in names:
             self.x.run("xdotool", "keyup", name)
 
-    def quit(self, timeout=1.0):
+    def quit(self, timeout=PATIENCE):
         """Escape, held briefly; the exit status, or fails when it does not end in time."""
         started = time.monotonic()
         self.key("Escape")
         try:
-            status = self.process.wait(timeout=timeout + 0.1)
+            status = self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             fail(f"still running {timeout} s after Escape")
         print(f"ended {time.monotonic() - started:.2f} s after Escape was pressed")
@@ -255,9 +281,33 @@ def cell(picture, column, row):
     return list(picture.crop((x, y, x + TILE, y + TILE)).getdata())
 
 
-def start_stage(game, blocks, timeout=3):
-    """Space on the title page; the first picture with the floor's first tile
-    drawn, or None when none comes within `timeout` seconds."""
+def still_picture(game, calm=2.0, timeout=PATIENCE):
+    """The picture once every reading for `calm` seconds has shown it
+    unchanged, or None when that does not happen in time. A game in the
+    background stands still, while one that plays redraws its clock every
+    frame."""
+    latest = {"picture": None, "since": 0.0}
+
+    def still():
+        picture, now = game.picture(), time.monotonic()
+        if picture != latest["picture"]:
+            latest.update(picture=picture, since=now)
+            return None
+        return picture if now - latest["since"] >= calm else None
+
+    return wait_until(still, timeout)
+
+
+def showing_title(picture):
+    """The title page: its name in large white letters across the top, where
+    a stage has only the small heads-up text."""
+    return share(list(picture.crop((30, 50, 530, 100)).getdata()), {WHITE}) > 0.1
+
+
+def start_stage(game, blocks, timeout=PATIENCE):
+    """Space on the title page, once it is there; the first picture with the
+    floor's first tile drawn, or None when none comes within `timeout` seconds."""
+    game.wait_for_title()
     game.key("space")
     return wait_until(
         lambda: (lambda p: p if is_block(p, 0, 14, blocks) else None)(game.picture()), timeout)

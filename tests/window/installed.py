@@ -36,7 +36,6 @@ def body(case, x, start):
     elsewhere = case.folder / "elsewhere"
     elsewhere.mkdir()
     game = start(elsewhere, exe=binary)
-    game.wait_for_window()
     blocks = harness.block_colours()
     picture = harness.start_stage(game, blocks)
     check(picture is not None, "the installed game draws its tiles, started from another folder")

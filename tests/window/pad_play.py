@@ -22,12 +22,15 @@ try:
         played = os.path.join(runtime, "played.csv")
         if len(sys.argv) > 2:
             command += [recording, played]
+        # Its waits count passes, so a slow machine only makes it longer:
+        # the limit is for a run that hangs.
         status = subprocess.run(command, cwd=harness.ASSETS, env=x.env(XDG_RUNTIME_DIR=runtime),
-                                timeout=50).returncode
+                                timeout=4 * harness.PATIENCE).returncode
         if status == 0 and len(sys.argv) > 2:
             replayed = os.path.join(runtime, "replayed.csv")
             sim = subprocess.run([os.path.abspath(sys.argv[2]), "--trace", replayed, recording],
-                                 cwd=harness.ASSETS, capture_output=True, text=True, timeout=120)
+                                 cwd=harness.ASSETS, capture_output=True, text=True,
+                                 timeout=harness.PATIENCE)
             harness.check(sim.returncode == 0, f"pyoko-sim replays the recording: {sim.stderr}")
             with open(recording) as file:
                 steps = [line.split() for line in file if not line.startswith("#")]

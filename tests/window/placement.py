@@ -92,8 +92,8 @@ def misplaced(shot, area, drawable, blocks):
 def check_placed(case, game, drawable, blocks, label):
     """The picture at its place in `drawable` (x, y, width, height) on screen.
     After a change of size the next frames may still be on their way, so the
-    screen is read until it is right or ten seconds have passed (a busy machine
-    may hold the game back that long); the last reading is what counts."""
+    screen is read until it is right or the harness's patience runs out; the
+    last reading is what counts."""
     dx, dy, dwidth, dheight = drawable
     ax, ay, awidth, aheight = harness.picture_area(dwidth, dheight)
     area = (dx + ax, dy + ay, awidth, aheight)
@@ -104,7 +104,7 @@ def check_placed(case, game, drawable, blocks, label):
         readings.append(game.x.screenshot())
         return not misplaced(readings[-1], area, drawable, blocks)
 
-    harness.wait_until(placed, 10.0)
+    harness.wait_until(placed)
     case.keep(readings[-1], label)
     faults = misplaced(readings[-1], area, drawable, blocks)
     for fault in faults[:12]:
@@ -113,7 +113,7 @@ def check_placed(case, game, drawable, blocks, label):
                       f"black bars ({len(faults)} faults)")
 
 
-def window_settles(game, accept, timeout=5):
+def window_settles(game, accept, timeout=harness.PATIENCE):
     """The window's geometry once accept() takes it and it holds still for a
     moment (a window manager may move and resize in separate steps); None
     when that does not happen in time."""
@@ -128,12 +128,12 @@ def window_settles(game, accept, timeout=5):
 
 
 def start_stage(game, blocks):
-    """Space into stage 1, seen as block colours anywhere on the screen: where
-    they are is for the checks that follow."""
-    game.wait_for_window()
+    """Space into stage 1 once the title page is up, seen as block colours
+    anywhere on the screen: where they are is for the checks that follow."""
+    game.wait_for_title()
     game.key("space")
     check(harness.wait_until(
-        lambda: harness.share(list(game.x.screenshot().getdata()), blocks) > 0.02, 15),
+        lambda: harness.share(list(game.x.screenshot().getdata()), blocks) > 0.02),
         "Space starts stage 1")
 
 
@@ -143,7 +143,8 @@ def full_screen(screen):
         game = start(case.play_folder())
         start_stage(game, blocks)
         whole = (0, 0) + screen
-        check(game.geometry() == whole, f"the window covers the {screen[0]}x{screen[1]} screen")
+        check(window_settles(game, lambda now: now == whole) is not None,
+              f"the window covers the {screen[0]}x{screen[1]} screen")
         check_placed(case, game, whole, blocks, "1-full-screen")
         game.key("F11")
         windowed = window_settles(game, lambda now: now != whole)
@@ -154,7 +155,7 @@ def full_screen(screen):
         game.focus()
         game.key("F11")
         check(window_settles(game, lambda now: now == whole) is not None,
-              "F11 again covers the screen again")
+              f"F11 again covers the screen again (window {game.geometry()})")
         check_placed(case, game, whole, blocks, "3-full-screen-again")
     return body
 

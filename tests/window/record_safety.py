@@ -37,7 +37,7 @@ def full_disk(limit):
 def attempt(folder, env, args, status, message, before, leave_out=(), preexec=None):
     """Runs a start of the game that must fail; every file in the folder stays as it was."""
     result = subprocess.run([str(harness.EXE), *args], cwd=folder, env=env, capture_output=True,
-                            text=True, timeout=60, preexec_fn=preexec)
+                            text=True, timeout=harness.PATIENCE, preexec_fn=preexec)
     label = " ".join(args)
     print(f"{label}: status {result.returncode}, stderr {result.stderr.strip()!r}")
     check(result.returncode == status, f"{label}: exit status {status}")
@@ -70,9 +70,9 @@ def second_copy(case, x, start):
     folder = case.play_folder()
     (folder / "old.txt").write_text(OLD_RUN)
     first = start(folder, args=["--record", "own.txt"])
-    first.wait_for_window(timeout=30)
+    first.wait_for_window()
     own = folder / "own.txt"
-    check(wait_until(lambda: own.exists() and "\n1" in own.read_text(), 30),
+    check(wait_until(lambda: own.exists() and "\n1" in own.read_text()),
           "the first copy's recording has its name once play has started")
     first.press("Right")
     # Both copies share one XDG_RUNTIME_DIR, the lock's home.
@@ -83,7 +83,7 @@ def second_copy(case, x, start):
         attempt(folder, env, args, 255, "another instance", before, leave_out={"own.txt"})
     first.release("Right")
     check(first.alive(), "the first copy still runs")
-    check(first.quit(timeout=10) == 0, "Escape ends the first copy with status 0")
+    check(first.quit() == 0, "Escape ends the first copy with status 0")
 
     data = own.read_bytes()
     check(b"\0" not in data, "the running copy's own recording holds no NUL bytes")
@@ -99,11 +99,11 @@ def stage_file(case, x, start):
     stage = folder / "mine.txt"
     stage.write_bytes(EXAMPLE_STAGE.read_bytes())
     game = start(folder, args=["--stage-file", "1=mine.txt", "--record", "run.txt"])
-    game.wait_for_window(timeout=30)
+    game.wait_for_window()
     game.key("space")
     check(wait_until(lambda: "\n1" in (folder / "run.txt").read_text()
-                     if (folder / "run.txt").exists() else False, 30), "recording")
-    check(game.quit(timeout=10) == 0, "Escape ends the recording with status 0")
+                     if (folder / "run.txt").exists() else False), "recording")
+    check(game.quit() == 0, "Escape ends the recording with status 0")
 
     lines = (folder / "run.txt").read_text().splitlines()
     digest = hashlib.sha256(stage.read_bytes()).hexdigest()
@@ -129,7 +129,7 @@ def stage_file(case, x, start):
     check(changed.returncode == 2 and "is not the stage 1 it was recorded with" in changed.stderr,
           f"refused once the file has changed: {changed.stderr.strip()}")
     demo = subprocess.run([str(harness.EXE), "--demo", "run.txt"], cwd=folder, env=x.env(),
-                          capture_output=True, text=True, timeout=60)
+                          capture_output=True, text=True, timeout=harness.PATIENCE)
     check(demo.returncode == 2 and "recorded with --stage-file 1=mine.txt" in demo.stderr,
           f"--demo refuses it the same way, before any window: {demo.stderr.strip()}")
 

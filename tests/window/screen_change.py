@@ -16,15 +16,13 @@ from placement import check_placed, start_stage, window_settles
 
 START = (1024, 768)
 CHANGES = ((1920, 1080), (1366, 768))
-# A window manager may take its time to follow a new screen size on a busy machine.
-FOLLOW_SECONDS = 15
 
 
 def sequence(case, x, game, blocks, label):
     for size in CHANGES:
         x.resize_screen(size)
         whole = (0, 0) + size
-        followed = window_settles(game, lambda now, whole=whole: now == whole, FOLLOW_SECONDS)
+        followed = window_settles(game, lambda now, whole=whole: now == whole)
         check(followed is not None,
               f"{label}: the window covers the screen once it is {size[0]}x{size[1]} "
               f"(window {game.geometry()})")
@@ -35,7 +33,7 @@ def sequence(case, x, game, blocks, label):
     check(windowed is not None, f"{label}: F11 leaves full screen (window {windowed})")
     check_placed(case, game, windowed, blocks, f"{label}-windowed")
     game.key("F11")
-    check(window_settles(game, lambda now: now == whole, FOLLOW_SECONDS) is not None,
+    check(window_settles(game, lambda now: now == whole) is not None,
           f"{label}: F11 again covers the screen again")
     check_placed(case, game, whole, blocks, f"{label}-full-screen-again")
     check(game.alive(), f"{label}: the game still runs; stderr: {game.stderr()!r}")
@@ -53,7 +51,7 @@ def screen_change(rounds):
         for round_number in range(1, rounds + 1):
             if x.screen != START:
                 x.resize_screen(START)
-                check(window_settles(game, lambda now: now == whole, FOLLOW_SECONDS) is not None,
+                check(window_settles(game, lambda now: now == whole) is not None,
                       f"round {round_number}: back to {START[0]}x{START[1]}")
             sequence(case, x, game, blocks, f"round{round_number}")
     return body

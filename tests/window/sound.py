@@ -4,13 +4,13 @@ decoded and heard, the stage start's jump sound takes over the single slot
 
 import array
 import os
-import time
 
 import harness
 from harness import check
 
 RATE, CHANNELS = 44100, 2
 WINDOW_SECONDS = 0.02
+MUSIC_SECONDS = 30.0  # op.mp3
 
 
 def samples(path):
@@ -40,23 +40,47 @@ def longest_run(peaks, predicate):
     return best * WINDOW_SECONDS
 
 
+def seconds_written(path):
+    """How much sound the driver has written so far, in seconds of the
+    16-bit samples the game asks for: cheap enough to ask often."""
+    try:
+        return path.stat().st_size / (RATE * CHANNELS * 2)
+    except OSError:
+        return 0.0
+
+
 def music_then_jump(case, x, start):
     out = case.folder / "out.raw"
     game = start(case.play_folder(), SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=str(out))
-    game.wait_for_window()
-    time.sleep(2.0)
+    game.wait_for_title()
+    # The music starts with the title page. The driver writes sound at the
+    # pace it would be heard, so the file tells how long the game has been
+    # playing it, however slowly the machine lets the game run.
+    title_seen = seconds_written(out)
+    check(harness.wait_until(lambda: seconds_written(out) >= title_seen + 2.0, interval=0.2),
+          "two seconds of sound are written on the title page")
     bytes_at_space = out.stat().st_size
-    game.key("space")
-    time.sleep(3.0)
+    blocks = harness.block_colours()
+    check(harness.start_stage(game, blocks) is not None, "Space starts stage 1")
+    stage_seen = seconds_written(out)
+    check(harness.wait_until(lambda: seconds_written(out) >= stage_seen + 3.0, interval=0.2),
+          "three more seconds of sound are written in the stage")
     check(game.alive(), "the game runs with the disk audio driver")
     check(game.quit() == 0, "Escape ends it with status 0")
 
     values, width = samples(out)
     space_s = bytes_at_space / (RATE * CHANNELS * width)
     total_s = len(values) / (RATE * CHANNELS)
-    print(f"{total_s:.2f} s recorded, {width}-byte samples, Space at {space_s:.2f} s")
-    check(space_s > 1.5, "the music had time to play before Space")
-    music = loudness(values, 0.5, space_s - 0.1)
+    # Silence comes first, until the title page starts the music; on a busy
+    # machine that may take seconds.
+    start_s = next((index * WINDOW_SECONDS for index, peak
+                    in enumerate(loudness(values, 0, space_s)) if peak > 0.05), space_s)
+    print(f"{total_s:.2f} s recorded, {width}-byte samples, music from {start_s:.2f} s, "
+          f"Space at {space_s:.2f} s")
+    check(space_s - start_s > 1.5, "the music had time to play before Space")
+    # One play of the music, which the title page starts again only 31.5 s
+    # after it began: the pause between two is no drop-out.
+    music = loudness(values, start_s, min(space_s, start_s + MUSIC_SECONDS) - 0.1)
     check(sum(1 for p in music if p > 0.05) > 0.8 * len(music), "the title music is heard")
     check(longest_run(music, lambda p: p == 0) < 0.3, "the music does not drop out")
     after = loudness(values, space_s, total_s)
@@ -67,12 +91,10 @@ def music_then_jump(case, x, start):
 
 def no_sound_device(case, x, start):
     game = start(case.play_folder(), SDL_AUDIODRIVER="no-such-driver")
-    game.wait_for_window()
-    picture = case.keep(game.picture(), "no-device-title")
+    picture = case.keep(game.wait_for_title(), "no-device-title")
     check((255, 255, 255) in set(picture.getdata()), "the title page is drawn without a sound device")
-    game.key("space")
     blocks = harness.block_colours()
-    shown = harness.wait_until(lambda: harness.is_block(game.picture(), 0, 14, blocks), 3)
+    shown = harness.start_stage(game, blocks)
     check(shown, "Space starts stage 1 without a sound device")
     case.keep(game.picture(), "no-device-stage1")
     check(game.quit() == 0, "Escape ends it with status 0")

@@ -43,7 +43,6 @@ def body(case, x, start):
     wrapper.write_text(f'#!/bin/sh\nexec "{harness.EXE}" --stage-file 1=marked.txt\n')
     wrapper.chmod(0o755)
     game = start(folder, exe=wrapper)
-    game.wait_for_window()
     blocks = harness.block_colours()
     picture = harness.start_stage(game, blocks)
     check(picture is not None, "Space starts stage 1")

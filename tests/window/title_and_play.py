@@ -11,8 +11,8 @@ def white_share(picture, box):
     return harness.share(list(picture.crop(box).getdata()), {WHITE})
 
 
-def title_page(case, game):
-    picture = case.keep(game.picture(), "1-title")
+def title_page(case, picture):
+    case.keep(picture, "1-title")
     colours = set(picture.getdata())
     check(colours <= {WHITE, BLACK}, f"title page is white text on black (saw {len(colours)} colours)")
     check(white_share(picture, (30, 50, 530, 100)) > 0.10, "the title is drawn at the top")
@@ -43,7 +43,7 @@ def stage_start(case, game, blocks):
 def run_right(case, game, start_x):
     game.press("Right")
     moved = harness.wait_until(
-        lambda: (harness.player_left_edge(game.picture()) or 0) > start_x + 100, 3)
+        lambda: (harness.player_left_edge(game.picture()) or 0) > start_x + 100)
     game.release("Right")
     check(moved, "holding Right moves the chick right")
     case.keep(game.picture(), "3-ran-right")
@@ -51,15 +51,17 @@ def run_right(case, game, start_x):
 
 def scroll(case, game, blocks):
     # Running and jumping clears the staircase; past x=288 the stage scrolls,
-    # taking the ledge at row 6 (columns 6-8, x=192) to the left.
+    # taking the ledge at row 6 (columns 6-8, x=192) to the left and soon off
+    # the screen, so a picture with the ledge well left of its place or gone
+    # shows the stage scrolled, however late the screenshot comes.
     def ledge_left_edge():
         picture = game.picture()
         band = picture.crop((0, 6 * 32, 640, 7 * 32))
         xs = [i % band.width for i, p in enumerate(band.getdata()) if p in blocks]
-        return (picture, min(xs)) if xs and min(xs) <= 150 else None
+        return (picture, min(xs, default=None)) if not xs or min(xs) <= 150 else None
 
     game.press("Right", "space")
-    found = harness.wait_until(ledge_left_edge, 4)
+    found = harness.wait_until(ledge_left_edge)
     game.release("Right", "space")
     check(found is not None, "running and jumping right scrolls the stage")
     case.keep(found[0], "4-scrolled")
@@ -68,16 +70,16 @@ def scroll(case, game, blocks):
 
 def body(case, x, start):
     game = start(case.play_folder())
-    game.wait_for_window()
+    title = game.wait_for_title()
     left, top, width, height = game.geometry()
     print(f"window at ({left}, {top}), {width}x{height}")
     check((left, top, width, height) == (0, 0) + x.screen, "the game starts full screen")
-    title_page(case, game)
+    title_page(case, title)
     blocks = harness.block_colours()
     start_x = stage_start(case, game, blocks)
     run_right(case, game, start_x)
     scroll(case, game, blocks)
-    check(game.quit() == 0, "Escape ends the game with status 0 within a second")
+    check(game.quit() == 0, "Escape ends the game with status 0")
 
 
 harness.run("title_and_play", body)

@@ -30,6 +30,8 @@ import json
 import os
 import pwd
 import shutil
+import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -49,6 +51,21 @@ output HEADLESS-1 resolution {OUTPUT[0]}x{OUTPUT[1]} position 0 0
 xwayland enable
 default_border normal
 """
+
+
+# sway's IPC: a magic string, the payload's length and the message type.
+IPC_MAGIC = b"i3-ipc"
+RUN_COMMAND, GET_TREE, GET_SEATS = 0, 4, 101
+
+
+def receive(connection, size):
+    data = b""
+    while len(data) < size:
+        chunk = connection.recv(size - len(data))
+        if not chunk:
+            raise harness.XError("sway closed its IPC socket mid-answer")
+        data += chunk
+    return data
 
 
 def skip(reason):
@@ -79,11 +96,16 @@ class Sway:
         self.process = subprocess.Popen(["sway", "-c", str(self.folder / "config")], env=env,
                                         stdout=self.log, stderr=self.log, **user)
         up = wait_until(lambda: self.process.poll() is not None or (
-            list(self.folder.glob("sway-ipc.*.sock")) and (self.folder / "wayland-1").exists()), 30)
+            list(self.folder.glob("sway-ipc.*.sock")) and (self.folder / "wayland-1").exists()))
         if not up or self.process.poll() is not None:
             self.log.flush()
             tail = Path(self.log.name).read_text(errors="replace").strip().splitlines()[-3:]
+            ended = self.process.poll() is not None
             self.stop()
+            # Only a sway that gave up is a machine without the means; one
+            # still starting after all that time is a fault of its own.
+            if not ended:
+                fail(f"sway still not up after {harness.PATIENCE} s: {tail}")
             skip(f"sway cannot start on this machine: {tail}")
         self.ipc = str(next(self.folder.glob("sway-ipc.*.sock")))
         try:
@@ -93,7 +115,7 @@ class Sway:
             # stands in.
             self.keyboard = subprocess.Popen(["wtype", "-s", "86400000"], env=self.env())
             if not wait_until(
-                    lambda: '"capabilities": 0' not in self.run("swaymsg", "-t", "get_seats"), 15):
+                    lambda: all(seat["capabilities"] for seat in self.ask(GET_SEATS))):
                 fail("sway's seat got no keyboard")
         except BaseException:
             self.stop()
@@ -109,10 +131,29 @@ class Sway:
 
     def run(self, *command):
         result = subprocess.run(list(command), env=self.env(), capture_output=True, text=True,
-                                timeout=30)
+                                timeout=harness.PATIENCE)
         if result.returncode != 0:
             raise harness.XError(f"{' '.join(command)}: {result.stderr.strip()}")
         return result.stdout
+
+    def ask(self, kind, payload=""):
+        """One message on sway's IPC socket and its answer, read as JSON.
+        Not swaymsg, which gives up after three seconds without an answer:
+        a busy machine can keep sway from answering that soon."""
+        body = payload.encode()
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as connection:
+            connection.settimeout(harness.PATIENCE)
+            connection.connect(self.ipc)
+            connection.sendall(IPC_MAGIC + struct.pack("<II", len(body), kind) + body)
+            header = receive(connection, len(IPC_MAGIC) + 8)
+            length, _ = struct.unpack("<II", header[len(IPC_MAGIC):])
+            return json.loads(receive(connection, length))
+
+    def command(self, text):
+        """Runs a sway command, failing the test when sway refuses it."""
+        for result in self.ask(RUN_COMMAND, text):
+            if not result.get("success"):
+                raise harness.XError(f"sway refuses {text!r}: {result.get('error')}")
 
     def xwayland_display(self):
         """The DISPLAY sway gives its X clients, asked of a command it runs.
@@ -123,8 +164,8 @@ class Sway:
         ask = self.folder / "ask.sh"
         ask.write_text(f"xhost +si:localuser:{user} >/dev/null\necho \"$DISPLAY\" >{answer}\n")
         os.chown(ask, self.folder.stat().st_uid, self.folder.stat().st_gid)
-        self.run("swaymsg", "exec", f"sh {ask}")
-        if not wait_until(lambda: answer.exists() and answer.read_text().strip(), 10):
+        self.command(f"exec sh {ask}")
+        if not wait_until(lambda: answer.exists() and answer.read_text().strip()):
             fail("sway did not tell its XWayland display")
         return answer.read_text().strip()
 
@@ -143,7 +184,7 @@ class Sway:
                 if found:
                     return found
             return None
-        return walk(json.loads(self.run("swaymsg", "-t", "get_tree")))
+        return walk(self.ask(GET_TREE))
 
     def stop(self):
         keyboard = getattr(self, "keyboard", None)
@@ -153,7 +194,7 @@ class Sway:
         if self.process.poll() is None:
             self.process.terminate()
             try:
-                self.process.wait(timeout=10)
+                self.process.wait(timeout=harness.PATIENCE)
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
@@ -194,7 +235,7 @@ class SwayGame(harness.Game):
     def shell(self):
         return self.sway.window("Pyoko")["shell"]
 
-    def wait_for_window(self, timeout=30):
+    def wait_for_window(self, timeout=harness.PATIENCE):
         def showing():
             try:
                 self.window = self.sway.window("Pyoko")
@@ -212,11 +253,12 @@ class SwayGame(harness.Game):
         return shot.resize(harness.PICTURE, Image.NEAREST)
 
     def focus(self):
-        self.sway.run("swaymsg", '[title="^Pyoko$"] focus')
+        self.sway.command('[title="^Pyoko$"] focus')
 
     def x_run(self, *command):
         return subprocess.run(list(command), env=self.sway.env(DISPLAY=self.sway.x_display),
-                              capture_output=True, text=True, timeout=20, check=True)
+                              capture_output=True, text=True, timeout=harness.PATIENCE,
+                              check=True)
 
     def key(self, name, hold=0.1):
         if self.native:
@@ -229,7 +271,7 @@ class SwayGame(harness.Game):
 def toggle_full_screen(game):
     """F11 where keys reach the game; sway's own toggle where they cannot."""
     if game.native:
-        game.sway.run("swaymsg", '[title="^Pyoko$"] fullscreen toggle')
+        game.sway.command('[title="^Pyoko$"] fullscreen toggle')
     else:
         game.key("F11")
 
@@ -243,23 +285,22 @@ def background_pause(case, game, sway):
         before = game.picture()
         return wait_until(lambda: game.picture() != before, seconds) is not None
 
-    check(changes_within(5), "the picture moves while the game has the keyboard")
+    check(changes_within(harness.PATIENCE), "the picture moves while the game has the keyboard")
     if game.native:
-        sway.run("swaymsg", "exec", "weston-simple-shm")
+        sway.command("exec weston-simple-shm")
         other = "simple-shm"
     else:
-        sway.run("swaymsg", "exec", f"env DISPLAY={sway.x_display} xmessage elsewhere")
+        sway.command(f"exec env DISPLAY={sway.x_display} xmessage elsewhere")
         other = "xmessage"
-    check(wait_until(lambda: sway.window(other) is not None, 15) is not None,
+    check(wait_until(lambda: sway.window(other) is not None) is not None,
           "another window opens and takes the keyboard")
     # sway makes room for it: the game's window shrinks first.
-    window_settles(game, lambda now: True, 15)
-    time.sleep(0.5)  # a frame or two may still be on its way
-    paused = case.keep(game.picture(), "background")
-    time.sleep(1.5)
-    check(game.picture() == paused, "the picture stands still in the background")
+    window_settles(game, lambda now: True)
+    paused = harness.still_picture(game)
+    check(paused is not None, "the picture stands still in the background")
+    case.keep(paused, "background")
     game.focus()
-    check(changes_within(5), "it moves again once it has the keyboard again")
+    check(changes_within(harness.PATIENCE), "it moves again once it has the keyboard again")
 
 
 def desktop(native, background):
@@ -277,7 +318,7 @@ def desktop(native, background):
             game = SwayGame(sway, folder, native, args)
             if native:
                 game.wait_for_window()
-                check(wait_until(lambda: harness.is_block(game.picture(), 0, 14, blocks), 30),
+                check(wait_until(lambda: harness.is_block(game.picture(), 0, 14, blocks)),
                       "the demo script starts stage 1")
             else:
                 start_stage(game, blocks)
@@ -287,15 +328,15 @@ def desktop(native, background):
                   "the window is a native Wayland one" if native else
                   "on a Wayland desktop the game runs through XWayland")
             whole = (0, 0) + OUTPUT
-            check(window_settles(game, lambda now: now == whole, 15) is not None,
+            check(window_settles(game, lambda now: now == whole) is not None,
                   "the window covers the output")
             check_placed(case, game, whole, blocks, "1-full-screen")
             toggle_full_screen(game)
-            windowed = window_settles(game, lambda now: now != whole, 15)
+            windowed = window_settles(game, lambda now: now != whole)
             check(windowed is not None, f"full screen ends (window {windowed})")
             check_placed(case, game, windowed, blocks, "2-windowed")
             toggle_full_screen(game)
-            check(window_settles(game, lambda now: now == whole, 15) is not None,
+            check(window_settles(game, lambda now: now == whole) is not None,
                   "full screen again")
             check_placed(case, game, whole, blocks, "3-full-screen-again")
             if background:
@@ -316,7 +357,7 @@ def pad(native, program):
         env = sway.env(XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY=str(sway.folder / "wayland-1"),
                        **extra)
         status = subprocess.run([os.path.abspath(program)], cwd=harness.ASSETS, env=env,
-                                timeout=120).returncode
+                                timeout=4 * harness.PATIENCE).returncode
         shutil.rmtree(runtime, ignore_errors=True)
     finally:
         sway.stop()

@@ -63,6 +63,33 @@ const std::vector<DrawnImage>& imagesDrawn();
 const std::vector<DrawKind>& drawOrder();
 void clearRecords();
 
+// Rectangles filled, in call order (not in drawOrder(), which the game's
+// own draw calls make up).
+struct DrawnRectangle {
+    int x;
+    int y;
+    int width;
+    int height;
+    platform::Colour colour;
+    int alpha;
+};
+const std::vector<DrawnRectangle>& rectanglesDrawn();
+
+// The stage editor's input (platform::beginEditing()). The pointer and the
+// keys held stay as set; presses, wheel turns, typed text and a closed
+// window are taken by the next processMessages() and last that one pass.
+void setMouse(int x, int y, int buttons = 0);
+void setMouseOffPicture();
+void turnWheel(int up, int right = 0);
+void pressEditorKeys(int keys);  // a mask of EditorAction, usually EditorKey sets
+void holdEditorKeys(int keys);
+void pressPaletteKey(int key);  // 1 to 10
+void typeText(const std::string& text);
+// The window's close button: EditClose while editing, else the end of the
+// loop, as in a real window.
+void closeWindow();
+bool editing();
+
 // From now on, reading the file at `path` gives `contents`, whatever the
 // folder holds; until stopServingFiles().
 void serveFile(const std::string& path, std::string contents);

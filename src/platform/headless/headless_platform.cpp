@@ -5,6 +5,7 @@
 #include "platform/asset_path.h"
 #include "platform/clock_arithmetic.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/pass_input.h"
 #include "platform/platform.h"
 #include "platform/session.h"
 
@@ -18,11 +19,13 @@ struct HeadlessState {
     int fontSize = 16;
     bool initialiseFails = false;
     bool recordDrawing = true;
+    bool quitRequested = false;
     std::vector<std::string> imageFiles;
     std::vector<std::string> sounds;
     std::vector<headless::DrawnText> texts;
     std::vector<headless::DrawnImage> images;
     std::vector<headless::DrawKind> drawOrder;
+    std::vector<headless::DrawnRectangle> rectangles;
     // A run played offstage (platform/session.h) and its own clock.
     bool offstage = false;
     std::int64_t offstageStart = 0;
@@ -43,6 +46,7 @@ void reset(std::int64_t clockStart) {
     state = HeadlessState{};
     state.clockStart = clockStart;
     state.imageFiles = std::move(imageFiles);
+    detail::resetEditorInput();
 }
 
 void setHeldKeys(int keys) { state.heldKeys = keys; }
@@ -60,12 +64,14 @@ const std::vector<std::string>& soundsPlayed() { return state.sounds; }
 const std::vector<DrawnText>& textsDrawn() { return state.texts; }
 const std::vector<DrawnImage>& imagesDrawn() { return state.images; }
 const std::vector<DrawKind>& drawOrder() { return state.drawOrder; }
+const std::vector<DrawnRectangle>& rectanglesDrawn() { return state.rectangles; }
 
 void clearRecords() {
     state.sounds.clear();
     state.texts.clear();
     state.images.clear();
     state.drawOrder.clear();
+    state.rectangles.clear();
 }
 
 std::string imageFile(int handle) {
@@ -84,7 +90,12 @@ int present() {
     return 0;
 }
 
-int processMessages() { return 0; }
+int processMessages() {
+    // An offstage run's passes take none of the player's.
+    if (state.offstage) return 0;
+    if (!state.quitRequested && !headless::detail::takeNextPassInput()) state.quitRequested = true;
+    return state.quitRequested ? -1 : 0;
+}
 int clearDrawTarget() { return 0; }
 int actionsHeld() { return state.offstage ? state.offstageActions : state.heldKeys; }
 
@@ -123,6 +134,12 @@ void recordImage(int x, int y, int handle, bool ghost) {
 
 void drawImage(int x, int y, int handle) { recordImage(x, y, handle, false); }
 void drawImageAsGhost(int x, int y, int handle) { recordImage(x, y, handle, true); }
+
+void fillRectangle(int x, int y, int width, int height, Colour colour, int alpha) {
+    if (state.recordDrawing && !state.offstage) {
+        state.rectangles.push_back({x, y, width, height, colour, alpha});
+    }
+}
 
 void setFontSize(int size) {
     if (!state.offstage) state.fontSize = size;

@@ -17,7 +17,11 @@ struct Screen {
     SDL_Texture* backBuffer = nullptr;
     // Where present() puts the back buffer, in the drawable's pixels.
     SDL_Rect pictureArea{0, 0, kScreenWidth, kScreenHeight};
+    // The drawable's size in pixels, which on a high-density display is
+    // larger than the window's size in the points the mouse is measured in.
+    SDL_Point drawableSize{kScreenWidth, kScreenHeight};
     bool quitRequested = false;
+    bool editing = false;  // beginEditing() was called
 };
 extern Screen screen;
 
@@ -25,6 +29,8 @@ extern Screen screen;
 // window is full screen; windowed it would be this size.
 void placeNewWindow(int windowedWidth, int windowedHeight);
 void toggleFullscreen();
+// After beginEditing(): the pointer shows full screen too.
+void showCursorForEditing();
 // After the window's drawable may have changed size, or the window moved.
 void followWindowSize();
 // After the screen itself changed size.
@@ -88,6 +94,22 @@ int padActions();
 void handleControllerEvent(const SDL_Event& event);
 void forgetPadTaps();
 void closeController();
+// touch.cpp (web/touch.cpp in a browser): the page's on-screen buttons,
+// read as the keys they stand for. takeTouchTaps() is called by
+// processMessages(): a button pressed since the one before reads as held for
+// the rest of the pass, as a key does. A desktop window has no such buttons.
+int touchActions();
+void takeTouchTaps();
+
+// mouse.cpp and editor_keys.cpp: the stage editor's input, from the events
+// processMessages() hands on; what was pressed is forgotten as a pass starts.
+void handleMouseEvent(const SDL_Event& event);
+void forgetMousePresses();
+void handleEditorKey(const SDL_KeyboardEvent& key);
+void handleTextInput(const SDL_TextInputEvent& text);
+void forgetEditorPresses();
+// The window's close button while editing.
+void pressEditorClose();
 
 // report.cpp: a file the game cannot use is told on stderr once, with the
 // reason, never on screen; the game plays on without it.

@@ -1,5 +1,6 @@
-// The window's events. The game only learns whether to quit; the keys that
-// switch between fullscreen and a window belong to the platform.
+// The window's events. The game only learns whether to quit, the stage
+// editor also of its mouse, keys and text; the keys that switch between
+// fullscreen and a window belong to the platform.
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
 #include "platform/sdl/session_hooks.h"
@@ -63,7 +64,11 @@ void handleWindowEvent(const SDL_WindowEvent& event) {
             choosePacing();
             break;
         case SDL_WINDOWEVENT_CLOSE:
-            requestQuit(kWindowClosed);
+            if (screen.editing) {
+                pressEditorClose();
+            } else {
+                requestQuit(kWindowClosed);
+            }
             break;
     }
 }
@@ -81,9 +86,17 @@ void handleEvent(const SDL_Event& event) {
         case SDL_KEYDOWN:
             if (isFullscreenKey(event.key)) {
                 toggleFullscreen();
-            } else if (event.key.repeat == 0) {
-                noteKeyPressed(event.key.keysym.scancode);
+                break;
             }
+            if (event.key.repeat == 0) noteKeyPressed(event.key.keysym.scancode);
+            if (screen.editing) handleEditorKey(event.key);
+            break;
+        case SDL_TEXTINPUT:
+            if (screen.editing) handleTextInput(event.text);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEWHEEL:
+            handleMouseEvent(event);
             break;
         case SDL_CONTROLLERDEVICEADDED:
         case SDL_CONTROLLERDEVICEREMOVED:
@@ -151,8 +164,10 @@ bool quitArrived() {
     bool closed = false;
     int count = SDL_PeepEvents(events, kPeekLimit, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
     for (int index = 0; index < count; ++index) {
-        closed = closed || (events[index].window.event == SDL_WINDOWEVENT_CLOSE &&
-                            events[index].window.windowID == SDL_GetWindowID(screen.window));
+        // While editing, closing is a question the editor asks first.
+        closed =
+            closed || (!screen.editing && events[index].window.event == SDL_WINDOWEVENT_CLOSE &&
+                       events[index].window.windowID == SDL_GetWindowID(screen.window));
     }
     if (asked || closed) requestQuit(closed ? kWindowClosed : kAskedToQuit);
     return asked || closed;
@@ -167,6 +182,9 @@ int processMessages() {
     SDL_Event event;
     sdl::forgetKeyTaps();
     sdl::forgetPadTaps();
+    sdl::takeTouchTaps();
+    sdl::forgetMousePresses();
+    sdl::forgetEditorPresses();
     while (!screen.quitRequested && SDL_PollEvent(&event)) sdl::handleEvent(event);
     sdl::followDesktop();
     if (sdl::inactive()) {

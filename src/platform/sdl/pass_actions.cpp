@@ -27,7 +27,7 @@ int nextGivenActions() { return fixed.next | (liveActions() & Quit); }
 
 int liveActions() {
     if (screen.window == nullptr) return 0;
-    return keyboardActions() | padActions();
+    return keyboardActions() | padActions() | touchActions();
 }
 
 void startPass() {

@@ -12,8 +12,8 @@ int gameClockMs();
 
 // pass_actions.cpp: processMessages() is letting a new loop pass go on.
 void startPass();
-// The keyboard's and the pad's actions as processMessages() last brought
-// them up to date; none without a window.
+// The keyboard's, the pad's and the page's on-screen buttons' actions as
+// processMessages() last brought them up to date; none without a window.
 int liveActions();
 
 // offstage.cpp: while a run is played offstage, every operation that would

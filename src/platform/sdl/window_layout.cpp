@@ -110,11 +110,15 @@ void fitPictureToWindow() {
     if (SDL_GetRendererOutputSize(screen.renderer, &width, &height) == 0 && width > 0 &&
         height > 0) {
         screen.pictureArea = letterbox(width, height);
+        screen.drawableSize = {width, height};
     }
     SDL_SetRenderTarget(screen.renderer, target);
 }
 
-void showCursorWhenWindowed() { SDL_ShowCursor(isFullscreen() ? SDL_DISABLE : SDL_ENABLE); }
+// The stage editor is worked with the mouse, full screen too.
+void showCursorWhenWindowed() {
+    SDL_ShowCursor(isFullscreen() && !screen.editing ? SDL_DISABLE : SDL_ENABLE);
+}
 
 }  // namespace
 
@@ -147,6 +151,8 @@ void toggleFullscreen() {
     showCursorWhenWindowed();
     choosePacing();
 }
+
+void showCursorForEditing() { showCursorWhenWindowed(); }
 
 void followWindowSize() {
     fitPictureToWindow();

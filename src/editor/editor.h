@@ -1,0 +1,85 @@
+// The stage editor: a stage drawn with the mouse at play scale, played from
+// its start or from any column with the real game's frame, and saved as the
+// stage file the game reads. Game code over the platform seam alone, so the
+// desktop and the web page run the same editor; one pass of runEditorPass()
+// per frame, as the game's loop runs runLoopPass().
+#pragma once
+
+#include <string>
+
+#include "editor/document.h"
+#include "editor/history.h"
+#include "main/game.h"
+#include "platform/platform.h"
+
+enum class EditorMode {
+    Editing,
+    Playing,  // the stage in the game's own frame, until Backspace or a clear
+    Naming,   // typing the title and author
+    Asking,   // whether to save before closing
+    Telling,  // a message that waits to be read (a save that failed)
+};
+
+enum class Tool { Pen, Rectangle };
+
+// What a held button is doing since it went down.
+enum class Drag { None, Paint, Rectangle, Pan, Palette };
+
+struct Stroke {
+    Drag drag = Drag::None;
+    int button = 0;      // MouseLeft or MouseRight
+    int fromColumn = 0;  // the cell the button went down on (stage column, row)
+    int fromRow = 0;
+    int lastColumn = 0;  // the cell painted last
+    int lastRow = 0;
+    int panFromX = 0;  // the pointer's x and the scroll as a pan began
+    int panFromScroll = 0;
+};
+
+struct NameEntry {
+    int field = 0;  // 0 the title, 1 the author
+    std::string title;
+    std::string author;
+    bool saveAfter = false;  // offered by a first save, which follows
+};
+
+// A run the editor started, and how the last one ended.
+struct TestRun {
+    bool practice = false;
+    int startColumn = 0;
+    bool finished = false;  // a run has ended since the editor started
+    bool cleared = false;
+    float seconds = 0.0f;
+    int deaths = 0;
+};
+
+struct Editor {
+    Document document;
+    History history;
+    EditorMode mode = EditorMode::Editing;
+    int scroll = 0;  // the stage x at the view's left edge
+    int chosen = 0;  // the palette entry the left button paints
+    Tool tool = Tool::Pen;
+    Stroke stroke;
+    int buttonsBefore = 0;  // held in the previous pass
+    NameEntry naming;
+    bool namesOffered = false;
+    TestRun run;
+    // What Telling shows until it is read.
+    std::string message[3];
+    // A line shown for a few seconds from noteAt (a clock reading).
+    std::string note;
+    int noteAt = 0;
+    bool finished = false;  // the editor is to close
+};
+
+Editor makeEditor(Document document);
+
+// One pass: present, messages, clear, then the editor's input and picture,
+// or a frame of test play. False once the editor has closed or the window
+// is gone.
+bool runEditorPass(Editor& editor, Game& game);
+
+// Starts the platform and the player, runs the editor until it closes and
+// shuts the platform down. -1 when the platform cannot start, else 0.
+int runEditor(Document document);

@@ -1,0 +1,55 @@
+#include "editor/dialogs.h"
+#include "editor/draw.h"
+#include "editor/editor.h"
+#include "editor/keys.h"
+#include "editor/pointer.h"
+#include "editor/test_play.h"
+
+Editor makeEditor(Document document) {
+    Editor editor;
+    editor.document = std::move(document);
+    return editor;
+}
+
+bool runEditorPass(Editor& editor, Game& game) {
+    if (editor.mode == EditorMode::Playing) return runPlayPass(editor, game);
+    if (platform::present() != 0) return false;
+    if (platform::processMessages() != 0) return false;
+    if (platform::clearDrawTarget() != 0) return false;
+    const platform::Mouse mouse = platform::mouse();
+    const platform::EditorInput input = platform::editorInput();
+    const int clicked = mouse.buttons & ~editor.buttonsBefore;
+    editor.buttonsBefore = mouse.buttons;
+    switch (editor.mode) {
+        case EditorMode::Editing:
+            handlePointer(editor, mouse, input, clicked);
+            handleEditingKeys(editor, game, mouse, input);
+            break;
+        case EditorMode::Naming:
+            handleNaming(editor, mouse, input, clicked);
+            break;
+        case EditorMode::Asking:
+            handleAsking(editor, mouse, input, clicked);
+            break;
+        case EditorMode::Telling:
+            handleTelling(editor, mouse, input, clicked);
+            break;
+        case EditorMode::Playing:
+            break;
+    }
+    if (editor.finished) return false;
+    // Also on the pass that starts play, whose first frame comes next.
+    drawEditor(editor, game.player.graphic, mouse);
+    return true;
+}
+
+int runEditor(Document document) {
+    Game game{};
+    if (startGame(game) != 0) return -1;
+    platform::beginEditing();
+    Editor editor = makeEditor(std::move(document));
+    while (runEditorPass(editor, game)) {
+    }
+    endGame();
+    return 0;
+}

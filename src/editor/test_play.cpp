@@ -1,0 +1,81 @@
+#include "editor/test_play.h"
+
+#include "editor/actions.h"
+#include "editor/draw.h"
+#include "editor/ui.h"
+#include "platform/text_line.h"
+#include "stage/layouts.h"
+#include "title/time_text.h"
+
+namespace {
+
+// Marked on the play picture, so that a practice run is never taken for
+// the real one.
+void drawPracticeMark(const TestRun& run) {
+    platform::TextLine mark;
+    mark << "練習中: 列" << run.startColumn << "から";
+    platform::fillRectangle(400, 4, 236, 24, ui::kBlack, 160);
+    platform::drawText(408, 8, mark.c_str(), ui::kYellow);
+}
+
+void endTestPlay(Editor& editor, Game& game) {
+    TestRun& run = editor.run;
+    run.finished = true;
+    run.cleared = game.player.cleared == 1;
+    run.seconds = game.elapsedSeconds;
+    run.deaths = game.player.deaths;
+    game.player.cleared = 0;
+    game.player.startX = 0;
+    gameState = Title;
+    editor.mode = EditorMode::Editing;
+    // A button still held from play is no new click.
+    editor.buttonsBefore = platform::mouse().buttons;
+    platform::TextLine note;
+    if (run.cleared) {
+        note << (run.practice ? "練習クリア！" : "クリア！") << StageTime{run.seconds} << "秒 死亡"
+             << run.deaths << "回";
+    } else {
+        note << "試遊をやめました (死亡" << run.deaths << "回)";
+    }
+    showNote(editor, note.c_str());
+}
+
+}  // namespace
+
+void startTestPlay(Editor& editor, Game& game, bool practice, int startColumn) {
+    finishStroke(editor);
+    runStages[0] = editor.document.map;
+    game.stageCursor = 0;
+    game.playFrames = 0;
+    game.player.cleared = 0;
+    game.player.startX = practice ? startColumn * kTileSize : 0;
+    gameState = Play;
+    editor.run = TestRun{};
+    editor.run.practice = practice;
+    editor.run.startColumn = startColumn;
+    editor.mode = EditorMode::Playing;
+}
+
+bool runPlayPass(Editor& editor, Game& game) {
+    if (platform::present() != 0) return false;
+    if (platform::processMessages() != 0) return false;
+    if (platform::clearDrawTarget() != 0) return false;
+    // Escape leaves play as Backspace does; the window's close button leaves
+    // the editor, asking first.
+    const bool escape = (platform::actionsHeld() & platform::Quit) != 0;
+    const bool closing = (platform::editorInput().pressed & platform::EditClose) != 0;
+    if (escape || closing) {
+        endTestPlay(editor, game);
+        if (!escape) requestClose(editor);
+        if (editor.finished) return false;
+        drawEditor(editor, game.player.graphic, platform::mouse());
+        return true;
+    }
+    playFrame(game);
+    if (editor.run.practice) drawPracticeMark(editor.run);
+    // As the game's loop has it, after the frame.
+    if (platform::actionsHeld() & platform::Back) gameState = Title;
+    // Left with Backspace, or the clear sequence has run.
+    if (gameState == Title) endTestPlay(editor, game);
+    return true;
+}

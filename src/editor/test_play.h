@@ -1,0 +1,13 @@
+// Playing the stage being edited with the game's own frame, clock and death
+// count: from its start, or from one column as a practice run, where every
+// death comes back to that column. Backspace (or Escape) returns to the
+// editor as it was; so does the end of a clear.
+#pragma once
+
+#include "editor/editor.h"
+#include "main/game.h"
+
+void startTestPlay(Editor& editor, Game& game, bool practice, int startColumn);
+
+// One loop pass of play. False when the window is gone.
+bool runPlayPass(Editor& editor, Game& game);

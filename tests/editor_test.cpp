@@ -1,0 +1,457 @@
+// The stage editor driven as a designer drives it, through the headless
+// backend's scripted mouse and keys, with real files in a folder of its own.
+#include "editor/editor.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "editor/open_file.h"
+#include "editor/view.h"
+#include "game_fixture.h"
+#include "platform/editor_keys.h"
+#include "stage/layouts.h"
+#include "stage/stage_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+std::string contentsOf(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+bool anyTextContains(const std::string& part) {
+    for (const headless::DrawnText& text : headless::textsDrawn()) {
+        if (text.text.find(part) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// The goal's label where the stage view shows it.
+bool goalInView() {
+    for (const headless::DrawnText& text : headless::textsDrawn()) {
+        if (text.text == "ゴール" && text.x >= 0 && text.x < 16 * kTileSize) return true;
+    }
+    return false;
+}
+
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetGlobals();
+        std::string pattern = (fs::temp_directory_path() / "pyoko-editor-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        ASSERT_EQ(startGame(game), 0);
+        beginEditing();
+    }
+
+    void TearDown() override {
+        endGame();
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    // Opens FILE as `pyoko --edit FILE [--from N]` does.
+    void open(const fs::path& path, int fromStage = 0) {
+        Document document;
+        std::string error;
+        ASSERT_TRUE(openDocument(path.string(), fromStage, document, error)) << error;
+        editor = makeEditor(std::move(document));
+    }
+
+    // One pass; false once the editor has closed.
+    bool pass() {
+        headless::clearRecords();
+        return runEditorPass(editor, game);
+    }
+
+    void press(int keys) {
+        headless::pressEditorKeys(keys);
+        pass();
+    }
+
+    // The picture's point at the middle of a stage cell, as now scrolled.
+    static int xOf(const Editor& shown, int column) {
+        return column * kTileSize - shown.scroll + 16;
+    }
+    static int yOf(int row) { return row * kTileSize + 16; }
+
+    // A drag with `button` from one cell to another along a row, a pass for
+    // each cell on the way, then the button let go.
+    void drag(int button, int fromColumn, int toColumn, int fromRow, int toRow) {
+        headless::setMouse(xOf(editor, fromColumn), yOf(fromRow), button);
+        pass();
+        headless::setMouse(xOf(editor, toColumn), yOf(toRow), button);
+        pass();
+        headless::setMouse(xOf(editor, toColumn), yOf(toRow), 0);
+        pass();
+    }
+
+    std::int32_t cell(int column, int row) const {
+        return editor.document.map[stageCell(column, row)];
+    }
+
+    fs::path folder;
+    Game game{};
+    Editor editor;
+};
+
+TEST_F(EditorTest, ANewFileIsAnEmptyStageWithAFloorAndFromTakesABuiltInStage) {
+    open(folder / "new.txt");
+    EXPECT_EQ(cell(0, 14), Block);
+    EXPECT_EQ(cell(139, 14), Block);
+    EXPECT_EQ(cell(70, 13), Empty);
+    EXPECT_FALSE(fs::exists(folder / "new.txt"));
+    pass();
+    EXPECT_TRUE(anyTextContains("新しいファイル")) << "not yet on the disk, so not shown as saved";
+
+    open(folder / "second.txt", 2);
+    EXPECT_EQ(editor.document.map, builtinStages[1]);
+
+    // --from is for a new file only: an existing one is never overwritten by it.
+    writeFile(folder / "old.txt", "x");
+    Document document;
+    std::string error;
+    EXPECT_FALSE(openDocument((folder / "old.txt").string(), 1, document, error));
+    EXPECT_NE(error.find("--from"), std::string::npos) << error;
+}
+
+TEST_F(EditorTest, PaintEmptyAndFillAreEachOneStepOfUndoAndRedo) {
+    open(folder / "stage.txt");
+    pass();
+    headless::pressPaletteKey(3);  // the third tile of the palette
+    pass();
+    ASSERT_EQ(editor.chosen, 2);
+
+    // A quick stroke leaves no gaps between the cells the pointer was seen on.
+    drag(MouseLeft, 2, 9, 10, 10);
+    for (int column = 2; column <= 9; ++column) EXPECT_EQ(cell(column, 10), Spike) << column;
+    EXPECT_EQ(cell(10, 10), Empty);
+
+    // The right button empties, here two cells of the floor.
+    drag(MouseRight, 4, 5, 14, 14);
+    EXPECT_EQ(cell(4, 14), Empty);
+    EXPECT_EQ(cell(5, 14), Empty);
+    EXPECT_EQ(cell(6, 14), Block);
+
+    // A rectangle with Shift held: corners as dragged, whatever the order.
+    headless::pressPaletteKey(1);
+    pass();
+    headless::holdEditorKeys(KeyShift);
+    drag(MouseLeft, 12, 8, 3, 1);
+    headless::holdEditorKeys(0);
+    int filled = 0;
+    for (int column = 0; column < kStageColumns; ++column) {
+        for (int row = 0; row < 5; ++row) filled += cell(column, row) == Block ? 1 : 0;
+    }
+    EXPECT_EQ(filled, 15);
+    EXPECT_EQ(cell(8, 1), Block);
+    EXPECT_EQ(cell(12, 3), Block);
+
+    const StageMap painted = editor.document.map;
+    press(KeyUndo);
+    EXPECT_EQ(cell(10, 1), Empty);
+    EXPECT_EQ(cell(4, 14), Empty);
+    press(KeyUndo);
+    EXPECT_EQ(cell(4, 14), Block);
+    EXPECT_EQ(cell(2, 10), Spike);
+    press(KeyUndo);
+    EXPECT_EQ(editor.document.map, emptyStageWithFloor());
+    press(KeyUndo);  // nothing left to undo
+    EXPECT_EQ(editor.document.map, emptyStageWithFloor());
+    press(KeyRedo);
+    press(KeyRedo);
+    press(KeyRedo);
+    EXPECT_EQ(editor.document.map, painted);
+
+    // A new change after an undo drops what could have been redone.
+    press(KeyUndo);
+    drag(MouseLeft, 0, 0, 0, 0);
+    press(KeyRedo);
+    EXPECT_EQ(cell(10, 1), Empty);
+}
+
+TEST_F(EditorTest, ScrollingByKeysWheelAndDragMovesWhereThePointerPaints) {
+    open(folder / "stage.txt");
+    pass();
+    headless::holdEditorKeys(KeyRight);
+    for (int step = 0; step < 10; ++step) pass();
+    headless::holdEditorKeys(0);
+    const int byKeys = editor.scroll;
+    EXPECT_GT(byKeys, 0);
+    headless::setMouse(100, 100);
+    headless::turnWheel(-2);  // towards the user: on to the right
+    pass();
+    const int byWheel = editor.scroll;
+    EXPECT_GT(byWheel, byKeys);
+    // Dragged with Space held, the stage follows the pointer to the right,
+    // back towards its start.
+    headless::holdEditorKeys(KeySpace);
+    headless::setMouse(100, 100, MouseLeft);
+    pass();
+    headless::setMouse(100 + 64, 100, MouseLeft);
+    pass();
+    headless::setMouse(100 + 64, 100, 0);
+    pass();
+    headless::holdEditorKeys(0);
+    EXPECT_EQ(editor.scroll, byWheel - 64);
+    EXPECT_EQ(editor.document.map, emptyStageWithFloor()) << "a pan paints nothing";
+
+    // The cell under the pointer, and what is shown of it, follow the scroll.
+    headless::setMouse(16, yOf(13), MouseLeft);
+    pass();
+    headless::setMouse(16, yOf(13), 0);
+    pass();
+    const int column = editor.scroll / kTileSize;
+    EXPECT_EQ(cell(column, 13), Block);
+    EXPECT_TRUE(anyTextContains("列" + std::to_string(column) + " 行13"));
+
+    press(KeyEnd);
+    EXPECT_EQ(editor.scroll, kStageColumns * kTileSize - 16 * kTileSize);
+    press(KeyHome);
+    EXPECT_EQ(editor.scroll, 0);
+}
+
+TEST_F(EditorTest, SavedFilesAreStageFilesAndAnUnchangedFileSavesByteForByte) {
+    // A file of someone's own: comments, CRLF line ends, a blank line.
+    const fs::path path = folder / "mine.txt";
+    std::string rows;
+    for (int row = 0; row < kStageRows; ++row) {
+        rows += std::string(kStageColumns, row == 14 ? '#' : '.') + "\r\n";
+        if (row == 6) rows += "\r\n;  halfway down\r\n";
+    }
+    const std::string original = ";my own stage\r\n" + rows + ";end";
+    writeFile(path, original);
+    open(path);
+    pass();
+    press(KeySave);
+    ASSERT_EQ(editor.mode, EditorMode::Naming) << "a first save offers a title and author";
+    headless::typeText("Trap One");
+    press(KeyEnter);
+    headless::typeText("Me");
+    press(KeyEnter);
+    EXPECT_EQ(editor.mode, EditorMode::Editing);
+    EXPECT_FALSE(hasUnsavedChanges(editor.history));
+    const std::string named = contentsOf(path);
+    EXPECT_EQ(named, ";Pyoko stage: Trap One\r\n;author: Me\r\n" + original);
+
+    // Saved again unchanged, and opened and saved anew: the same bytes.
+    press(KeySave);
+    EXPECT_EQ(contentsOf(path), named);
+    open(path);
+    pass();
+    EXPECT_EQ(editor.document.title, "Trap One");
+    press(KeySave);
+    EXPECT_EQ(contentsOf(path), named);
+
+    // Painted and saved, the file reads back as the stage being edited.
+    headless::pressPaletteKey(7);
+    pass();
+    drag(MouseLeft, 3, 5, 13, 12);
+    headless::pressPaletteKey(5);
+    pass();
+    drag(MouseLeft, 9, 9, 14, 14);
+    press(KeySave);
+    StageTextRead read;
+    std::string error;
+    ASSERT_TRUE(readStageFile(path.string(), read, error)) << error;
+    EXPECT_EQ(read.map, editor.document.map);
+    EXPECT_EQ(read.map[stageCell(9, 14)], FakeBlock);
+    EXPECT_EQ(read.comments.front(), "Pyoko stage: Trap One");
+    EXPECT_EQ(read.comments.back(), "end");
+    EXPECT_NE(contentsOf(path).find(";  halfway down\r\n"), std::string::npos);
+    // No file is left behind beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+TEST_F(EditorTest, ANewFileSavedWithoutNamesIsAStageFileWithItsLegend) {
+    const fs::path path = folder / "new.txt";
+    open(path);
+    pass();
+    drag(MouseLeft, 1, 1, 5, 5);
+    press(KeySave);
+    press(KeyEscape);  // no names, thanks; the save goes ahead
+    StageMap map{};
+    std::string error;
+    ASSERT_TRUE(readStageFile(path.string(), map, error)) << error;
+    EXPECT_EQ(map, editor.document.map);
+    EXPECT_EQ(contentsOf(path).find(";Pyoko stage:"), std::string::npos);
+    // Offered once: the next save just saves.
+    drag(MouseLeft, 2, 2, 5, 5);
+    press(KeySave);
+    EXPECT_EQ(editor.mode, EditorMode::Editing);
+    ASSERT_TRUE(readStageFile(path.string(), map, error)) << error;
+    EXPECT_EQ(map[stageCell(2, 5)], Block);
+}
+
+TEST_F(EditorTest, AFileThatCannotBeWrittenIsToldOnScreenAndNothingIsLost) {
+    const fs::path path = folder / "not-yet" / "stage.txt";
+    open(path);
+    pass();
+    drag(MouseLeft, 4, 4, 8, 8);
+    const StageMap painted = editor.document.map;
+    press(KeySave);
+    press(KeyEscape);
+    EXPECT_EQ(editor.mode, EditorMode::Telling);
+    pass();
+    EXPECT_TRUE(anyTextContains("保存できませんでした"));
+    EXPECT_TRUE(anyTextContains("stage.txt"));
+    EXPECT_EQ(editor.document.map, painted);
+    EXPECT_TRUE(hasUnsavedChanges(editor.history));
+
+    // Once the folder is there, the same work saves.
+    press(KeyEnter);
+    EXPECT_EQ(editor.mode, EditorMode::Editing);
+    fs::create_directory(folder / "not-yet");
+    press(KeySave);
+    StageMap map{};
+    std::string error;
+    ASSERT_TRUE(readStageFile(path.string(), map, error)) << error;
+    EXPECT_EQ(map, painted);
+}
+
+TEST_F(EditorTest, ClosingWithUnsavedChangesAsksFirst) {
+    const fs::path path = folder / "stage.txt";
+    open(path);
+    pass();
+    drag(MouseLeft, 4, 4, 8, 8);
+    press(KeyEscape);
+    ASSERT_EQ(editor.mode, EditorMode::Asking);
+    EXPECT_FALSE(editor.finished);
+    press(KeyEscape);  // back to work
+    EXPECT_EQ(editor.mode, EditorMode::Editing);
+
+    // The window's close button asks too; N leaves without writing.
+    headless::closeWindow();
+    EXPECT_TRUE(pass());
+    ASSERT_EQ(editor.mode, EditorMode::Asking);
+    headless::pressEditorKeys(KeyN);
+    EXPECT_FALSE(pass());
+    EXPECT_FALSE(fs::exists(path));
+
+    // Y saves, then leaves.
+    open(path);
+    pass();
+    drag(MouseLeft, 4, 4, 8, 8);
+    press(KeyEscape);
+    headless::pressEditorKeys(KeyY);
+    EXPECT_FALSE(pass());
+    StageMap map{};
+    std::string error;
+    ASSERT_TRUE(readStageFile(path.string(), map, error)) << error;
+    EXPECT_EQ(map[stageCell(4, 8)], Block);
+
+    // Nothing changed since: closing just closes.
+    open(path);
+    pass();
+    headless::pressEditorKeys(KeyEscape);
+    EXPECT_FALSE(pass());
+}
+
+TEST_F(EditorTest, TestPlayRunsTheRealGameAndBackspaceReturnsWhereTheDesignerWas) {
+    open(folder / "stage.txt");
+    pass();
+    headless::pressPaletteKey(3);
+    pass();
+    drag(MouseLeft, 6, 6, 13, 13);  // a spike on the floor in the chick's way
+    press(KeyEnd);
+    press(KeyHome);
+    headless::holdEditorKeys(KeyRight);
+    pass();
+    pass();
+    headless::holdEditorKeys(0);
+    const int scroll = editor.scroll;
+    const StageMap designed = editor.document.map;
+
+    press(KeyEnter);
+    ASSERT_EQ(editor.mode, EditorMode::Playing);
+    headless::setHeldKeys(headless::HeldRight);
+    for (int frame = 0; frame < 400 && game.player.deaths == 0; ++frame) ASSERT_TRUE(pass());
+    EXPECT_EQ(game.player.deaths, 1);
+    EXPECT_EQ(game.player.worldX, 0) << "a death returns to the stage's start";
+    EXPECT_GT(game.elapsedSeconds, 0.0f);
+    pass();
+    EXPECT_TRUE(anyTextContains("死亡回数:1回"));
+    EXPECT_TRUE(anyTextContains("秒"));
+
+    headless::setHeldKeys(headless::HeldBackspace);
+    pass();
+    headless::setHeldKeys(0);
+    EXPECT_EQ(editor.mode, EditorMode::Editing);
+    EXPECT_EQ(editor.scroll, scroll);
+    EXPECT_EQ(editor.document.map, designed);
+    EXPECT_TRUE(editor.run.finished);
+    EXPECT_EQ(editor.run.deaths, 1);
+    pass();
+    EXPECT_TRUE(anyTextContains("死亡1回"));
+}
+
+TEST_F(EditorTest, PracticeStartsAtTheColumnUnderThePointerAndIsMarked) {
+    open(folder / "stage.txt");
+    pass();
+    headless::pressPaletteKey(3);
+    pass();
+    press(KeyEnd);
+    drag(MouseLeft, 130, 130, 13, 13);
+    ASSERT_EQ(cell(130, 13), Spike);
+    headless::setMouse(xOf(editor, 126), yOf(10));
+    press(KeyP);
+    ASSERT_EQ(editor.mode, EditorMode::Playing);
+    headless::setHeldKeys(headless::HeldRight);
+    pass();
+    EXPECT_GE(game.player.worldX, 126 * kTileSize);
+    EXPECT_LT(game.player.worldX, 127 * kTileSize);
+    EXPECT_TRUE(anyTextContains("練習"));
+    for (int frame = 0; frame < 400 && game.player.deaths == 0; ++frame) ASSERT_TRUE(pass());
+    EXPECT_EQ(game.player.deaths, 1);
+    EXPECT_EQ(game.player.worldX, 126 * kTileSize) << "a practice death comes back to its column";
+    headless::setHeldKeys(headless::HeldBackspace);
+    pass();
+    headless::setHeldKeys(0);
+    EXPECT_EQ(editor.mode, EditorMode::Editing);
+
+    // A run from the start afterwards starts at the start again.
+    press(KeyEnter);
+    pass();
+    EXPECT_LT(game.player.worldX, kTileSize);
+}
+
+TEST_F(EditorTest, TheViewMarksTheHeadsUpRowsTheStartAndTheGoal) {
+    open(folder / "stage.txt");
+    pass();
+    // The chick's picture stands at the start.
+    bool chick = false;
+    for (const headless::DrawnImage& image : headless::imagesDrawn()) {
+        chick = chick || (image.handle == game.player.graphic && image.x == 0);
+    }
+    EXPECT_TRUE(chick);
+    EXPECT_FALSE(goalInView());
+    press(KeyEnd);
+    EXPECT_TRUE(goalInView());
+    bool headsUp = false;
+    for (const headless::DrawnRectangle& box : headless::rectanglesDrawn()) {
+        headsUp = headsUp || (box.x == 0 && box.y == 32 && box.height == 34 && box.width == 512);
+    }
+    EXPECT_TRUE(headsUp);
+    // Every tile of the palette is drawn with its picture.
+    int paletteImages = 0;
+    for (const headless::DrawnImage& image : headless::imagesDrawn()) {
+        paletteImages += image.x >= 16 * kTileSize ? 1 : 0;
+    }
+    EXPECT_EQ(paletteImages, 11);  // Empty and the hidden block have none
+}
+
+}  // namespace
