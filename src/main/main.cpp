@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
             ->type_name("FILE")
             ->check(cli::kNotEmpty)
             ->excludes("--stage-file", "--stage-link", "--demo", "--record", "--ghost",
-                      "--clock-start");
+                       "--clock-start");
     int fromStage = 0;
     app.add_option("--from", fromStage, "Start a new FILE of --edit from built-in stage N")
         ->type_name("N")
