@@ -113,6 +113,8 @@ TEST_F(OptionValues, EveryNumberIsPlainDecimalDigitsWithinTheSameRangeEverywhere
         {solve + " --max-frames 1", "--beam", 0, 100000000, true, ""},
         // The clock must not wrap during the search either.
         {solve + " --max-frames 1 --beam 1", "--clock-start", 0, 2147483647, false, ""},
+        {solve + " --max-frames 1", "--max-memory", 128, 1048576, true, ""},
+        {solve + " --max-frames 1", "--max-seconds", 2, 1000000, true, ""},
         {soak, "--passes", 1, 1000000000000, false, ""},
         {soak + " --passes 1", "--seed", 0, 18446744073709551615ULL, true, ""},
     };
@@ -253,6 +255,37 @@ TEST(CommandLine, TheGameRefusesABadCommandLineBeforeItOpensAWindow) {
     EXPECT_EQ(unknown.exitStatus, 2);
     EXPECT_NE(unknown.err.find("--bogus"), std::string::npos) << unknown.err;
     fs::remove(stage);
+}
+
+TEST(CommandLine, TheSoakReadsItsOptionsAsTheOtherProgramsDo) {
+    const ProgramRun version = runProgram(std::string(PYOKO_SOAK_PATH) + " --version");
+    EXPECT_EQ(version.exitStatus, 0) << version.err;
+    EXPECT_EQ(version.out, std::string(PYOKO_VERSION) + "\n");
+    const ProgramRun help = runProgram(std::string(PYOKO_SOAK_PATH) + " --help");
+    EXPECT_EQ(help.exitStatus, 0) << help.err;
+    EXPECT_NE(help.out.find("--passes"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("--seed"), std::string::npos) << help.out;
+    // Its numbers are checked with every other program's above.
+    const struct {
+        const char* arguments;
+        const char* named;  // what the one-line refusal names
+    } refused[] = {
+        {"--passes", "--passes"},
+        {"--bogus", "--bogus"},
+    };
+    for (const auto& c : refused) {
+        const ProgramRun run = runProgram(std::string(PYOKO_SOAK_PATH) + " " + c.arguments);
+        EXPECT_EQ(run.exitStatus, 2) << c.arguments;
+        EXPECT_EQ(run.err.rfind("pyoko-soak: ", 0), 0u) << c.arguments << ": " << run.err;
+        EXPECT_NE(run.err.find(c.named), std::string::npos) << c.arguments << ": " << run.err;
+        EXPECT_TRUE(run.out.empty()) << c.arguments << ": " << run.out;
+    }
+    const ProgramRun soak =
+        runProgram(std::string(PYOKO_SOAK_PATH) + " --passes 200 --seed 18446744073709551615");
+    EXPECT_EQ(soak.exitStatus, 0) << soak.err;
+    EXPECT_NE(soak.out.find("200 passes, seed 18446744073709551615, all checks held"),
+              std::string::npos)
+        << soak.out;
 }
 
 }  // namespace

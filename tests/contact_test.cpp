@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <vector>
 
 #include "game_fixture.h"
+#include "stage/render.h"
 
 namespace {
 
@@ -252,11 +254,51 @@ TEST_F(ContactTest, AStoreRightOfTheLastColumnIsDropped) {
     player.cellRight = BrokenBlock;
     player.cellAt = BrokenBlock;
     const StageMap before = currentMap;
-    writeBackStruckCells(player);
+    const StruckCells struck = writeBackStruckCells(player);
     EXPECT_EQ(cellAtColumn(139, 4), BrokenBlock);
     StageMap expected = before;
     expected[cellIndex(6, 4, 19)] = BrokenBlock;
     EXPECT_EQ(currentMap, expected);
+    ASSERT_EQ(struck.count, 1) << "the dropped store is not reported";
+    EXPECT_EQ(struck.index[0], cellIndex(6, 4, 19));
+}
+
+// What the step reports is exactly what it changed in the map, so that a
+// tool tracking the map needs to know nothing of the rules; across the edge
+// of a screen too, where the cell to the right starts the next screen.
+TEST_F(ContactTest, TheStepReportsEveryCellItChangedAndNoOther) {
+    const struct {
+        const char* what;
+        std::vector<Cell> cells;
+        int worldX;
+    } cases[] = {
+        {"a break", {{2, 4, Block}}, 64},
+        {"a reveal of two", {{2, 4, HiddenBlock}, {3, 4, HiddenBlock}}, 64},
+        {"a break across a screen's edge", {{19, 4, Block}, {20, 4, Block}}, 608},
+        {"nothing struck", {{2, 4, FakeBlock}}, 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fillMap(Empty);
+        for (const Cell& cell : c.cells) setCell(cell.stageColumn, cell.row, cell.code);
+        Player& player = game.player;
+        player.worldX = c.worldX;
+        player.screenX = static_cast<float>(std::min(c.worldX, kScrollAnchorX));
+        player.y = 160.0f;
+        player.velocityY = -10;
+        player.jumpCount = 1;
+        const StageMap before = currentMap;
+        headless::clearRecords();
+        const StruckCells struck = playStep(player, StageDrawing::Skip);
+        std::vector<int> changed;
+        for (int index = 0; index < kStageCells; ++index) {
+            if (currentMap[index] != before[index]) changed.push_back(index);
+        }
+        std::vector<int> reported(struck.index.begin(), struck.index.begin() + struck.count);
+        std::sort(reported.begin(), reported.end());
+        EXPECT_EQ(reported, changed);
+        EXPECT_TRUE(headless::imagesDrawn().empty()) << "a skipped stage is not drawn";
+    }
 }
 
 }  // namespace

@@ -127,6 +127,8 @@ TEST_F(MotionTest, DrawsThePositionReadout) {
     player.screenX = 288.0f;
     standAt(64.0f);
     update(0);
+    EXPECT_TRUE(headless::textsDrawn().empty()) << "motion alone draws nothing";
+    drawPositionReadout(player);
     ASSERT_EQ(headless::textsDrawn().size(), 1u);
     EXPECT_EQ(headless::textsDrawn()[0].text, "x=19, y=2, t=6");
     EXPECT_EQ(headless::textsDrawn()[0].x, 0);

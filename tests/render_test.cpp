@@ -52,17 +52,16 @@ TEST_F(RenderTest, EachTileImageIsLoadedOnceInItsOrder) {
     EXPECT_EQ(tileLoads, order) << "each tile image is loaded once, in this order";
 }
 
-TEST_F(RenderTest, CompletesTransientCodesInTheSameFrame) {
+TEST_F(RenderTest, DrawsNeitherTransientNorUnknownCodesAndChangesNoCell) {
     fillMap(Empty);
     setCell(3, 5, BrokenBlock);
     setCell(4, 5, RevealedBlock);
     setCell(5, 5, 77);
+    const StageMap before = currentMap;
     renderStage(0);
-    EXPECT_EQ(cellAtColumn(3, 5), Empty);
-    EXPECT_EQ(cellAtColumn(4, 5), Block);
-    EXPECT_EQ(cellAtColumn(5, 5), 77);
-    EXPECT_EQ(headless::soundsPlayed(), std::vector<std::string>{"block.mp3"});
     EXPECT_TRUE(headless::imagesDrawn().empty()) << "transient and unknown codes are not drawn";
+    EXPECT_EQ(currentMap, before) << "the rules settle struck cells, not the renderer";
+    EXPECT_TRUE(headless::soundsPlayed().empty());
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
-// pyoko-solve run as a user runs it: every stage solved, and each script it
-// writes replayed by pyoko-sim to the very frame and time it promised.
+// pyoko-solve run as a user runs it: every stage solved, each script it
+// writes replayed by pyoko-sim to the very frame and time it promised, and
+// an honest answer whenever it finds no clear. The searches here are small
+// (narrow beams, few frames, small stages), seconds each; the full default
+// search of each stage is a benchmark (bench/solve_clears.sh).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +21,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// AddressSanitizer's shadow memory and quarantine are no part of the
+// search's tables, so its memory bound is measured in plain builds only.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kPlainBuild = false;
+#else
+constexpr bool kPlainBuild = true;
+#endif
 
 std::string readText(const fs::path& path) {
     std::ifstream file(path);
@@ -64,6 +76,17 @@ long firstClearedPass(const fs::path& trace) {
     return 0;
 }
 
+// pyoko-sim's replay of `script` from program start, its trace in
+// `trace`: the first pass with the stage cleared, 0 if none, -1 if
+// pyoko-sim failed; what it printed in `table`.
+long replayedClearPass(const fs::path& folder, const fs::path& script, const fs::path& trace,
+                       std::string& table) {
+    const int status = run(
+        std::string(PYOKO_SIM_PATH) + " --trace '" + trace.string() + "' '" + script.string() + "'",
+        folder / "sim.out", table);
+    return status == 0 ? firstClearedPass(trace) : -1;
+}
+
 class SolveTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
@@ -80,8 +103,9 @@ TEST_P(SolveTest, TheScriptClearsTheStageInThePrintedFramesAndTime) {
     const int stage = GetParam();
     const fs::path script = folder / "clear.txt";
     std::string out;
-    const int status = run(std::string(PYOKO_SOLVE_PATH) + " --stage " + std::to_string(stage) +
-                               " --out '" + script.string() + "'",
+    // A narrow beam clears every stage, a few frames later than the default.
+    const int status = run(std::string(PYOKO_SOLVE_PATH) + " --beam 2000 --stage " +
+                               std::to_string(stage) + " --out '" + script.string() + "'",
                            folder / "solve.out", out);
     ASSERT_EQ(status, 0) << "stage " << stage << " not cleared:\n" << out;
     Claim claim;
@@ -89,13 +113,8 @@ TEST_P(SolveTest, TheScriptClearsTheStageInThePrintedFramesAndTime) {
 
     const fs::path trace = folder / "trace.csv";
     std::string table;
-    ASSERT_EQ(run(std::string(PYOKO_SIM_PATH) + " --trace '" + trace.string() + "' '" +
-                      script.string() + "'",
-                  folder / "sim.out", table),
-              0)
-        << table;
     // Pass 1 is the title frame that starts the stage.
-    EXPECT_EQ(firstClearedPass(trace), claim.frames + 1) << out;
+    EXPECT_EQ(replayedClearPass(folder, script, trace, table), claim.frames + 1) << out << table;
     const std::string best =
         std::to_string(stage) + ",1," + claim.seconds + "," + std::to_string(claim.deaths) + "\n";
     EXPECT_NE(table.find(best), std::string::npos) << "expected " << best << "in\n" << table;
@@ -247,6 +266,104 @@ TEST_F(SolveStageFileTest, AWallOfSpikesIsRefusedHonestly) {
     EXPECT_EQ(column, 10) << out;
     EXPECT_GT(frame, 0) << out;
     EXPECT_FALSE(fs::exists(script)) << "no clear, no script";
+}
+
+// Whatever stops a search, the answer says what it knows: a proof when no
+// state was ever left out, a hint when the beam, the memory or the time cut
+// the search short.
+TEST_F(SolveStageFileTest, EveryWayOfFindingNoClearIsToldAsItIs) {
+    const fs::path spikes = folder / "spikes.txt";
+    std::ofstream(spikes) << [] {
+        std::string text;
+        for (int row = 0; row < 15; ++row) text += std::string(140, '^') + "\n";
+        return text;
+    }();
+    // Hidden blocks everywhere: every jump reveals some, so the maps to
+    // keep multiply and the search outgrows a small memory bound.
+    const fs::path hidden = folder / "hidden.txt";
+    std::ofstream(hidden) << [] {
+        std::string text;
+        for (int row = 0; row < 15; ++row) text += std::string(140, 'h') + "\n";
+        return text;
+    }();
+    // The bounds are checked on what the kernel saw, the peak resident size
+    // of every search so far: the case with the tighter bound comes first.
+    const struct {
+        std::string options;
+        std::vector<std::string> said;
+        long mostMiB = 1024;
+    } cases[] = {
+        {"--stage-file '" + hidden.string() + "' --max-memory 128 --beam 1000000 --max-frames 100",
+         {"memory: to stay within 128 MiB the search", "and narrowed the beam to ",
+          "a wider --beam may find a clear (the search narrowed it to keep within "
+          "--max-memory"},
+         128},
+        {"--stage-file '" + spikes.string() + "' --beam 1000",
+         {"pyoko-solve: no clear found within 3000 frames (beam 1000)",
+          "pyoko-solve: the stage cannot be cleared: by frame "}},
+        {"--stage 1 --beam 0 --max-frames 40",
+         {"pyoko-solve: no clear found within 40 frames (beam 0)",
+          "pyoko-solve: the stage cannot be cleared within 40 frames: no frame filled the beam"}},
+        {"--stage 1 --beam 4 --max-frames 40",
+         {"pyoko-solve: no clear found within 40 frames (beam 4)",
+          "states; a wider --beam may find a clear\n"}},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_EQ(solve(c.options, out), 1) << c.options << "\n" << out;
+        for (const std::string& line : c.said) {
+            EXPECT_NE(out.find(line), std::string::npos)
+                << c.options << ": no \"" << line << "\" in\n"
+                << out;
+        }
+        const std::string planned = "tables planned within ";
+        const std::size_t at = out.find(planned);
+        ASSERT_NE(at, std::string::npos) << out;
+        EXPECT_LE(std::stod(out.substr(at + planned.size())), static_cast<double>(c.mostMiB))
+            << c.options << "\n"
+            << out;
+        rusage searches{};
+        ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &searches), 0);
+        if (kPlainBuild) {
+            EXPECT_LE(searches.ru_maxrss, c.mostMiB * 1024) << c.options << "\n" << out;
+        }
+    }
+}
+
+// The full default search of a stage takes far longer than three seconds,
+// so it must narrow to answer in time, or stop and say so; how far it gets
+// depends on the machine.
+TEST_F(SolveStageFileTest, AShortTimeLimitNarrowsTheSearchOrStopsIt) {
+    const fs::path script = folder / "clear.txt";
+    std::string out;
+    const int status = solve("--stage 1 --max-seconds 3 --out '" + script.string() + "'", out);
+    if (status == 0) {
+        EXPECT_NE(out.find("time: to answer within 3 s the search narrowed the beam from frame "),
+                  std::string::npos)
+            << out;
+        Claim claim;
+        ASSERT_TRUE(parseClaim(out, 1, claim)) << out;
+        std::string table;
+        EXPECT_EQ(replayedClearPass(folder, script, folder / "trace.csv", table), claim.frames + 1)
+            << out << table;
+    } else {
+        EXPECT_EQ(status, 1) << out;
+        const bool stopped = out.find(
+                                 "pyoko-solve: no clear found: the time limit of 3 s "
+                                 "stopped the search at frame ") != std::string::npos;
+        const bool narrowed = out.find("keep within --max-seconds)\n") != std::string::npos;
+        EXPECT_TRUE(stopped || narrowed) << out;
+        EXPECT_EQ(out.find("cannot be cleared"), std::string::npos) << out;
+    }
+}
+
+TEST_F(SolveStageFileTest, AClearThatCannotBeWrittenSaysWhy) {
+    std::string out;
+    EXPECT_EQ(solve("--stage-file '" PYOKO_EXAMPLE_STAGE "' --beam 100 --out /dev/full", out), 2)
+        << out;
+    EXPECT_NE(out.find("pyoko-solve: cannot write '/dev/full': No space left on device\n"),
+              std::string::npos)
+        << out;
 }
 
 TEST_F(SolveStageFileTest, WhatCannotWorkIsRefusedBeforeTheSearch) {

@@ -1,6 +1,7 @@
-// The command lines of pyoko, pyoko-sim and pyoko-solve, all read by CLI11
-// and all behaving alike: --help and --version print and end the program
-// with status 0, any other fault is one line on stderr and status 2.
+// The command lines of pyoko, pyoko-sim, pyoko-solve and pyoko-soak, all
+// read by CLI11 and all behaving alike: --help and --version print and end
+// the program with status 0, any other fault is one line on stderr and
+// status 2.
 #pragma once
 
 #include <CLI/CLI.hpp>

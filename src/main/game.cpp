@@ -1,7 +1,6 @@
 #include "main/game.h"
 
 #include "platform/platform.h"
-#include "player/contact.h"
 #include "stage/stage_map.h"
 #include "title/best_times.h"
 #include "title/title_frame.h"
@@ -46,7 +45,6 @@ void resetFrameLoop() { gameState = Title; }
 void resetGameToProgramStart() {
     resetFrameLoop();
     resetStageMap();
-    resetContactState();
     resetTitleScreen();
     resetBestTimes();
 }

@@ -28,9 +28,12 @@ int startGame(Game& game);
 // current state, then the state keys. False when the loop is left.
 bool runLoopPass(Game& game);
 
-// One play frame: stage start on the first, then motion, contact, write-back,
-// drawing, the stage clock, the heads-up text and, after the goal, the clear
-// sequence.
+// How long the clear message stays up before the title page returns.
+inline constexpr int kClearPauseMs = 5000;
+
+// One play frame: stage start on the first, then the rules' step (playStep),
+// the player drawn, the stage clock, the heads-up text and, after the goal,
+// the clear sequence.
 void playFrame(Game& game);
 
 void endGame();

@@ -2,17 +2,15 @@
 
 #include "main/game.h"
 #include "main/ghost.h"
+#include "main/play_step.h"
 #include "platform/clock_arithmetic.h"
 #include "platform/platform.h"
 #include "platform/text_line.h"
-#include "player/contact.h"
 #include "stage/render.h"
 #include "stage/stage_map.h"
 #include "title/time_text.h"
 
 namespace {
-
-constexpr int kClearPauseMs = 5000;
 
 void startRun(Game& game) {
     Player& player = game.player;
@@ -66,11 +64,7 @@ void runClearSequence(platform::Colour white) {
 void playFrame(Game& game) {
     Player& player = game.player;
     if (game.playFrames == 0) startRun(game);
-    updatePlayerMotion(player);
-    sampleCells(player);
-    applyContactRules(player);
-    writeBackStruckCells(player);
-    renderStage(player.worldX);
+    playStep(player, StageDrawing::Draw);
     drawGhost(game);
     platform::drawImage(static_cast<int>(player.screenX), static_cast<int>(player.y),
                         player.graphic);

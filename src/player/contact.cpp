@@ -7,18 +7,9 @@
 #include "stage/stage_map.h"
 #include "stage/tile_code.h"
 
-int hitScreen = 0;
-int hitRow = 0;
-int hitColumn = 0;
-
-void resetContactState() { hitScreen = hitRow = hitColumn = 0; }
-
 namespace {
 
-constexpr int kConveyorStep = 6;
-constexpr int kWallPush = 5;
 constexpr int kSpringVelocity = -30;
-constexpr int kDeathPauseMs = 50;
 constexpr float kRespawnY = 64.0f;
 
 // The cell right of (screen, column) steps to column 0 of the next screen.
@@ -105,6 +96,13 @@ void passGoalLine(Player& player) {
     }
 }
 
+// A store past the map's edge is swallowed, and then nothing was struck.
+void store(StruckCells& struck, int screen, int row, int column, int code) {
+    if (!isInsideStage(screen, row, column)) return;
+    writeCell(screen, row, column, code);
+    struck.index[struck.count++] = cellIndex(screen, row, column);
+}
+
 void bounceOnSpring(Player& player) {
     if (!isUnder(player, Spring)) return;
     platform::playSoundFile("jump01.mp3");
@@ -115,15 +113,15 @@ void bounceOnSpring(Player& player) {
 }  // namespace
 
 void sampleCells(Player& player) {
-    hitScreen = player.screenIndex;
-    hitRow = player.row;
-    hitColumn = player.column;
-    const int nextScreen = rightScreen(hitScreen, hitColumn);
-    const int nextColumn = rightColumn(hitColumn);
-    player.cellAt = readCell(hitScreen, hitRow, hitColumn);
-    player.cellBelow = readCell(hitScreen, hitRow + 1, hitColumn);
-    player.cellRight = readCell(nextScreen, hitRow, nextColumn);
-    player.cellBelowRight = readCell(nextScreen, hitRow + 1, nextColumn);
+    const int screen = player.screenIndex;
+    const int row = player.row;
+    const int column = player.column;
+    const int nextScreen = rightScreen(screen, column);
+    const int nextColumn = rightColumn(column);
+    player.cellAt = readCell(screen, row, column);
+    player.cellBelow = readCell(screen, row + 1, column);
+    player.cellRight = readCell(nextScreen, row, nextColumn);
+    player.cellBelowRight = readCell(nextScreen, row + 1, nextColumn);
 }
 
 void applyContactRules(Player& player) {
@@ -139,15 +137,34 @@ void applyContactRules(Player& player) {
     if (isInRow(player, Spike) || isInRow(player, CeilingSpike)) die(player);
 }
 
-void writeBackStruckCells(const Player& player) {
+// The rules never move the player's cell, so the cells sampled are still
+// the player's own and the one right of it.
+StruckCells writeBackStruckCells(const Player& player) {
+    StruckCells struck;
     // A frame that both breaks and reveals keeps only the break.
     int transient = BrokenBlock;
     if (player.cellRight != BrokenBlock && player.cellAt != BrokenBlock) {
-        if (player.cellRight != RevealedBlock && player.cellAt != RevealedBlock) return;
+        if (player.cellRight != RevealedBlock && player.cellAt != RevealedBlock) return struck;
         transient = RevealedBlock;
     }
+    const int screen = player.screenIndex;
+    const int row = player.row;
+    const int column = player.column;
     if (player.cellRight == transient) {
-        writeCell(rightScreen(hitScreen, hitColumn), hitRow, rightColumn(hitColumn), transient);
+        store(struck, rightScreen(screen, column), row, rightColumn(column), transient);
     }
-    if (player.cellAt == transient) writeCell(hitScreen, hitRow, hitColumn, transient);
+    if (player.cellAt == transient) store(struck, screen, row, column, transient);
+    return struck;
+}
+
+void settleStruckCells(const StruckCells& struck) {
+    for (int cell = 0; cell < struck.count; ++cell) {
+        std::int32_t& code = currentMap[struck.index[cell]];
+        if (code == RevealedBlock) {
+            code = Block;
+        } else if (code == BrokenBlock) {
+            platform::playSoundFile("block.mp3");
+            code = Empty;
+        }
+    }
 }

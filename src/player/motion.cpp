@@ -9,8 +9,6 @@ namespace {
 
 constexpr int kWalkStep = 5;
 constexpr int kJumpVelocity = -15;
-constexpr int kJumpRepeatMs = 200;
-constexpr int kMaxJumps = 2;
 // Added to velocityY whenever the player moves vertically.
 constexpr int kGravity = 1;
 
@@ -108,6 +106,9 @@ void updatePlayerMotion(Player& player) {
     keepOnScreen(player);
     fall(player);
     locateTile(player);
+}
+
+void drawPositionReadout(const Player& player) {
     platform::TextLine position;
     position << "x=" << player.column << ", y=" << player.row << ", t=" << player.screenIndex;
     platform::drawText(0, 32, position.c_str(), platform::colour(255, 255, 255));

@@ -23,10 +23,16 @@ struct Player {
 };
 
 inline constexpr float kFloorClampY = 448.0f;
+inline constexpr int kMaxJumps = 2;
+// A held jump key jumps again once this long has passed since the last jump.
+inline constexpr int kJumpRepeatMs = 200;
 
 // Loads the sprite and sets the fields the first frames read.
 Player constructPlayer();
 
 // One frame of walking, jumping and falling; also turns the position into
-// tile coordinates for the contact rules and draws the position readout.
+// tile coordinates for the contact rules.
 void updatePlayerMotion(Player& player);
+
+// The tile coordinates as a line of text at the top left.
+void drawPositionReadout(const Player& player);

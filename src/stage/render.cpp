@@ -74,22 +74,15 @@ int scrollOffset(int worldX) { return worldX >= kScrollAnchorX ? worldX - kScrol
 void renderStage(int worldX) {
     loadTileGraphics();
     const int offset = scrollOffset(worldX);
-    // Every cell is visited, also far off screen, so that no transient code
-    // outlives its frame; the platform's draw clips what cannot be seen.
+    // Every cell is drawn, also far off screen: the platform's draw clips
+    // what cannot be seen.
     for (int screen = 0; screen < kStageScreens; ++screen) {
         for (int row = 0; row < kStageRows; ++row) {
             for (int column = 0; column < kScreenColumns; ++column) {
-                std::int32_t& cell = currentMap[cellIndex(screen, row, column)];
+                const int image = imageOf(currentMap[cellIndex(screen, row, column)]);
+                if (image == NoImage) continue;
                 const int x = (screen * kScreenColumns + column) * kTileSize - offset;
-                const int y = row * kTileSize;
-                const int image = imageOf(cell);
-                if (image != NoImage) platform::drawImage(x, y, tileGraphics[image]);
-                if (cell == RevealedBlock) {
-                    cell = Block;
-                } else if (cell == BrokenBlock) {
-                    platform::playSoundFile("block.mp3");
-                    cell = Empty;
-                }
+                platform::drawImage(x, row * kTileSize, tileGraphics[image]);
             }
         }
     }

@@ -4,9 +4,9 @@
 // stage moves instead of the player.
 inline constexpr int kScrollAnchorX = 288;
 
-// Draws currentMap scrolled for the player's worldX, and completes the two
-// transient codes the contact rules leave behind: a RevealedBlock becomes a
-// Block (drawn from the next frame), a BrokenBlock is heard and emptied.
+// Draws currentMap scrolled for the player's worldX. The transient codes of
+// cells struck this frame have no image: a revealed block shows from the
+// next frame, once the rules have settled it.
 void renderStage(int worldX);
 
 // How far the stage is scrolled left for a player at worldX.

@@ -36,6 +36,12 @@ void resetStageMap();
 std::int32_t readCell(int screen, int row, int column);
 void writeCell(int screen, int row, int column, std::int32_t code);
 
+// Cells by their index (cellIndex), as the rules report the cells they
+// struck: for tools that keep many maps as changes to one stage and switch
+// the live map between them.
+inline std::int32_t readCellAt(int index) { return currentMap[index]; }
+inline void writeCellAt(int index, std::int32_t code) { currentMap[index] = code; }
+
 // Copies the run's stage `stageIndex` (0 stage 1, 1 stage 2, anything else
 // stage 3) into currentMap: the built-in one unless a stage file replaced it.
 void startStage(int stageIndex);

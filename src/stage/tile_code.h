@@ -15,9 +15,9 @@ enum TileCode : std::int32_t {
     ConveyorLeft = 7,
     ConveyorRight = 8,
     HiddenBlock = 9,
-    BrokenBlock = 10,  // transient: the renderer sounds it and empties it
+    BrokenBlock = 10,  // transient: once drawn, the rules sound it and empty it
     Flag = 11,
     WarpBlock = 12,
     Spring = 13,
-    RevealedBlock = 100,  // transient: the renderer makes it a Block
+    RevealedBlock = 100,  // transient: once drawn, the rules make it a Block
 };

@@ -17,12 +17,6 @@
 namespace soak {
 namespace {
 
-// The contact rules may move the player this far past the clamps of the
-// motion step: a conveyor carries the sprite, a wall pushes the stage.
-constexpr float kConveyorStep = 6.0f;
-constexpr int kWallPush = 5;
-constexpr int kMaxDeathsPerFrame = 2;
-
 constexpr std::string_view kKnownSounds[] = {"jump01.mp3", "respo.mp3", "block.mp3", "clear.mp3",
                                              "op.mp3"};
 
@@ -37,7 +31,7 @@ std::string describe(const char* pattern, ...) {
     return text;
 }
 
-// Play only ever breaks blocks and reveals hidden ones, and the renderer
+// Play only ever breaks blocks and reveals hidden ones, and the frame step
 // settles both before the pass ends.
 bool cellMayHold(std::int32_t shipped, std::int32_t code) {
     if (code == shipped) return true;
@@ -82,12 +76,14 @@ std::string checkPlayPass(Watch& watch, const Game& game, bool clockWrapped) {
     }
     if (player.y < 0.0f || player.y >= kFloorClampY)
         return describe("y is %g after a play frame", static_cast<double>(player.y));
-    if (player.screenX < -kConveyorStep || player.screenX > kScrollAnchorX + kConveyorStep) {
+    // The contact rules may carry the player past the motion's clamps.
+    constexpr auto kConveyorReach = static_cast<float>(kConveyorStep);
+    if (player.screenX < -kConveyorReach || player.screenX > kScrollAnchorX + kConveyorReach) {
         return describe("screenX is %g", static_cast<double>(player.screenX));
     }
     if (player.worldX < -kWallPush || player.worldX > kGoalX)
         return describe("worldX is %d", player.worldX);
-    if (player.jumpCount < 0 || player.jumpCount > 2)
+    if (player.jumpCount < 0 || player.jumpCount > kMaxJumps)
         return describe("jumpCount is %d", player.jumpCount);
     if (player.cleared != 0 && player.cleared != 1)
         return describe("cleared is %d", player.cleared);
@@ -97,7 +93,7 @@ std::string checkPlayPass(Watch& watch, const Game& game, bool clockWrapped) {
         return describe("screenIndex is %d", player.screenIndex);
     }
     const int deathsBefore = started ? 0 : watch.deaths;
-    if (player.deaths < deathsBefore || player.deaths > deathsBefore + kMaxDeathsPerFrame) {
+    if (player.deaths < deathsBefore || player.deaths > deathsBefore + kMostDeathsPerFrame) {
         return describe("deaths went from %d to %d in one frame", deathsBefore, player.deaths);
     }
     // The stage clock runs on the 31-bit platform clock, so it steps back

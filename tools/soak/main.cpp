@@ -11,14 +11,14 @@
 // clear sequence get soaked too.
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
+#include "cli/option_values.h"
 #include "main/game.h"
 #include "platform/headless/headless.h"
 #include "soak/invariants.h"
@@ -26,8 +26,6 @@
 #include "title/best_times.h"
 
 namespace {
-
-constexpr int kUsageError = 2;
 
 using headless::HeldBackspace;
 using headless::HeldLeft;
@@ -213,39 +211,15 @@ struct Tally {
     long long deaths = 0;
 };
 
-int usage(const char* problem) {
-    std::fprintf(stderr, "pyoko-soak: %s\nusage: pyoko-soak [--passes N] [--seed S]\n", problem);
-    return kUsageError;
-}
-
-bool parseNumber(const char* text, unsigned long long maximum, unsigned long long& value) {
-    if (*text == '\0' || std::strspn(text, "0123456789") != std::strlen(text)) return false;
-    errno = 0;
-    value = std::strtoull(text, nullptr, 10);
-    return errno == 0 && value <= maximum;
-}
-
-std::string parseOptions(int argc, char** argv, Options& options) {
-    for (int index = 1; index < argc; ++index) {
-        const std::string argument = argv[index];
-        if (argument != "--passes" && argument != "--seed") {
-            return "unexpected argument '" + argument + "'";
-        }
-        if (index + 1 >= argc) return argument + " needs a value";
-        unsigned long long value = 0;
-        if (argument == "--passes") {
-            if (!parseNumber(argv[++index], 1000000000000ULL, value) || value == 0) {
-                return "--passes must be a whole number from 1 to 1000000000000";
-            }
-            options.passes = static_cast<long long>(value);
-        } else {
-            if (!parseNumber(argv[++index], UINT64_MAX, value)) {
-                return "--seed must be a whole number from 0 to 18446744073709551615";
-            }
-            options.seed = value;
-        }
-    }
-    return {};
+// Every option of pyoko-soak, in one place.
+void defineOptions(CLI::App& app, Options& options) {
+    cli::addVersion(app);
+    app.add_option("--passes", options.passes, "Run N loop passes (default 100000)")
+        ->type_name("N")
+        ->transform(cli::wholeNumber(1, 1000000000000));
+    app.add_option("--seed", options.seed, "Seed of the random keys (default 1)")
+        ->type_name("S")
+        ->transform(cli::wholeNumber(0, UINT64_MAX));
 }
 
 void count(Tally& tally, GameState stateBefore, const Game& game, int deathsBefore) {
@@ -287,9 +261,11 @@ void printTally(const Options& options, const Tally& tally) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    CLI::App app{"pyoko-soak: the real frame loop under seeded random keys, every pass checked.",
+                 "pyoko-soak"};
     Options options;
-    const std::string optionError = parseOptions(argc, argv, options);
-    if (!optionError.empty()) return usage(optionError.c_str());
+    defineOptions(app, options);
+    if (const int status = cli::parse(app, argc, argv); status >= 0) return status;
 
     soak::resetGame(headless::kDefaultClockStart);
     Game game{};

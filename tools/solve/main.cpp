@@ -2,6 +2,8 @@
 // answer by replaying it through the real frame loop and writes it as a
 // pyoko-sim script.
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -63,12 +65,20 @@ void defineOptions(CLI::App& app, Options& options) {
                    "Keep at most K states per frame; 0 keeps all (default 24000)")
         ->type_name("K")
         ->transform(cli::wholeNumber(0, 100000000));
+    app.add_option("--max-memory", options.solve.maxMemoryMiB,
+                   "Keep the search within MIB mebibytes, narrowing it if need be (default 1024)")
+        ->type_name("MIB")
+        ->transform(cli::wholeNumber(128, 1048576));
+    app.add_option("--max-seconds", options.solve.maxSeconds,
+                   "Answer within S seconds, narrowing the search to fit (default 120)")
+        ->type_name("S")
+        ->transform(cli::wholeNumber(2, 1000000));
     app.add_option("--clock-start", options.solve.clockStart,
                    "The virtual clock's first reading in milliseconds (default 10000000)")
         ->type_name("MS")
         ->transform(cli::wholeNumber(0, cli::kLatestClockStart));
     app.add_flag("--progress", options.progress,
-                 "One line per frame on stderr: frame, states kept, map variants");
+                 "One line per frame on stderr: frame, states kept, map sets");
 }
 
 // The --out file, opened before the search so that a path that cannot be
@@ -101,7 +111,11 @@ bool openOut(const std::string& path, OutFile& out, std::string& error) {
 }
 
 bool writeOut(OutFile& out, const std::string& text, std::string& error) {
-    bool written = ::ftruncate(out.descriptor, 0) == 0;
+    // Only a file can be emptied first; a device or a pipe takes the text as
+    // it comes.
+    struct stat status {};
+    bool written = ::fstat(out.descriptor, &status) == 0;
+    if (written && S_ISREG(status.st_mode)) written = ::ftruncate(out.descriptor, 0) == 0;
     for (std::size_t done = 0; written && done < text.size();) {
         const ssize_t wrote = ::write(out.descriptor, text.data() + done, text.size() - done);
         if (wrote < 0 && errno == EINTR) continue;
@@ -118,14 +132,37 @@ bool writeOut(OutFile& out, const std::string& text, std::string& error) {
     return written;
 }
 
-void printStats(const solve::SearchStats& stats, double seconds) {
+double mebibytes(double bytes) { return bytes / (1024.0 * 1024.0); }
+
+void printStats(const Options& options, const solve::SearchStats& stats, double seconds) {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
     std::printf(
-        "search: %lld states kept over all frames (widest frame %d with %lld), "
-        "%lld map variants, %lld frames simulated, %.1f MiB of tables, %.2f s\n",
+        "search: %lld states kept over all frames (widest frame %d with %lld), %lld left out by "
+        "the beam, %lld map sets, %lld frames simulated, tables planned within %.1f MiB, peak "
+        "memory %.1f MiB, %.2f s\n",
         static_cast<long long>(stats.states), stats.widestFrameNumber,
-        static_cast<long long>(stats.widestFrame), static_cast<long long>(stats.mapVariants),
-        static_cast<long long>(stats.trials),
-        static_cast<double>(stats.tableBytes) / (1024.0 * 1024.0), seconds);
+        static_cast<long long>(stats.widestFrame), static_cast<long long>(stats.dropped),
+        static_cast<long long>(stats.mapSets), static_cast<long long>(stats.trials),
+        mebibytes(static_cast<double>(stats.plannedBytes)),
+        mebibytes(static_cast<double>(usage.ru_maxrss) * 1024.0), seconds);
+    if (stats.compactions != 0) {
+        std::printf(
+            "memory: to stay within %ld MiB the search dropped the paths no state continues %d "
+            "times and forgot the states of earlier frames %d times",
+            options.solve.maxMemoryMiB, stats.compactions, stats.forgettings);
+        if (stats.memoryNarrowedBeam != 0) {
+            std::printf(", and narrowed the beam to %ld from frame %d", stats.memoryNarrowedBeam,
+                        stats.memoryNarrowedAtFrame);
+        }
+        std::printf("\n");
+    }
+    if (stats.timeNarrowedAtFrame != 0) {
+        std::printf(
+            "time: to answer within %ld s the search narrowed the beam from frame %d, to "
+            "%ld at the narrowest\n",
+            options.solve.maxSeconds, stats.timeNarrowedAtFrame, stats.timeNarrowestBeam);
+    }
     if (stats.firstClearHoldingSpace != 0) {
         std::printf(
             "note: a clear holding Space (which the title does not record) came at frame "
@@ -136,18 +173,44 @@ void printStats(const solve::SearchStats& stats, double seconds) {
 
 int reportNotCleared(const Options& options, const solve::SolveResult& result) {
     const solve::SolveOptions& solve = options.solve;
+    const solve::SearchStats& stats = result.stats;
+    if (result.end == solve::SearchEnd::TimeRanOut) {
+        std::printf(
+            "pyoko-solve: no clear found: the time limit of %ld s stopped the search at frame %d "
+            "(beam %ld); furthest column reached %d at frame %d; --max-seconds gives it longer\n",
+            solve.maxSeconds, result.frames, solve.beam, stats.furthestColumn, stats.furthestFrame);
+        return kNotCleared;
+    }
     std::printf(
         "pyoko-solve: no clear found within %d frames (beam %ld); furthest column reached %d "
         "at frame %d\n",
-        solve.maxFrames, solve.beam, result.stats.furthestColumn, result.stats.furthestFrame);
-    if (result.exhausted && solve.beam != 0) {
+        solve.maxFrames, solve.beam, stats.furthestColumn, stats.furthestFrame);
+    if (!solve::searchedEveryState(result)) {
+        const bool memory = stats.memoryNarrowedBeam != 0;
+        const bool time = stats.timeNarrowedAtFrame != 0;
         std::printf(
-            "pyoko-solve: no state was left within the beam; try a wider --beam, or --beam 0 "
-            "for the exact search\n");
-    } else if (result.exhausted) {
+            "pyoko-solve: the beam left out %lld states; a wider --beam may find a "
+            "clear%s%s%s%s\n",
+            static_cast<long long>(stats.dropped),
+            memory || time ? " (the search narrowed it to keep within " : "",
+            memory ? "--max-memory" : "", memory && time ? " and " : "",
+            time     ? "--max-seconds)"
+            : memory ? ")"
+                     : "");
+        return kNotCleared;
+    }
+    // No state was left out, so none of them clears: a proof, not a guess.
+    const char* recorded = stats.firstClearHoldingSpace != 0 ? " so that the title records it" : "";
+    if (result.end == solve::SearchEnd::NoStateLeft) {
         std::printf(
-            "pyoko-solve: the stage cannot be cleared: every reachable state was tried and "
-            "none reaches the goal\n");
+            "pyoko-solve: the stage cannot be cleared%s: by frame %d every state it can "
+            "reach had been tried\n",
+            recorded, result.frames);
+    } else {
+        std::printf(
+            "pyoko-solve: the stage cannot be cleared%s within %d frames: no frame "
+            "filled the beam, so every state it can reach in that time was tried\n",
+            recorded, solve.maxFrames);
     }
     return kNotCleared;
 }
@@ -190,10 +253,11 @@ int main(int argc, char** argv) {
     if (options.progress) options.solve.progress = stderr;
     const int stage = options.solve.stage;
 
-    const auto started = std::chrono::steady_clock::now();
+    // The time limit counts from the program's start, options.solve.started.
+    const auto searchStarted = std::chrono::steady_clock::now();
     const solve::SolveResult result = solve::solveStage(options.solve);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
-    printStats(result.stats, took.count());
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - searchStarted;
+    printStats(options, result.stats, took.count());
     if (!result.cleared) return reportNotCleared(options, result);
 
     char comment[160];

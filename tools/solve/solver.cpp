@@ -1,260 +1,116 @@
+// The search: breadth first, one play frame at a time. Each state kept at
+// one frame is played on with every input through the game's own step, the
+// states reached become the next frame's candidates, and the beam keeps the
+// furthest along of them. Memory and time are bounded (SolveOptions).
 #include "solve/solver.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <map>
 
 #include "main/game.h"
+#include "main/play_step.h"
 #include "platform/platform.h"
 #include "player/contact.h"
-#include "player/player.h"
-#include "script/script.h"
 #include "sim/program_start.h"
-#include "sim/run_script.h"
-#include "stage/render.h"
+#include "solve/map_sets.h"
+#include "solve/search_state.h"
+#include "solve/state_tables.h"
 #include "stage/stage_map.h"
-#include "title/best_times.h"
-#include "title/title_frame.h"
 
 namespace solve {
 namespace {
 
-// Any jump age at or past the game's repeat time behaves the same, so ages
-// are capped there to keep equivalent states equal. Should the game's repeat
-// time ever change, the replay check in pyoko-solve reports the mismatch.
-constexpr std::int64_t kAgeCap = 200;
+constexpr std::uint32_t kNoStep = 0xffffffffu;
 
-constexpr std::uint32_t kNoNode = 0xffffffffu;
-
-// Bit fields of a packed player, with the bias that makes each one
-// non-negative. Positions are whole pixels; a fractional one is refused.
-struct Field {
-    int shift;
-    int bits;
-    int bias;
-};
-constexpr Field kWorldX{0, 13, 16};
-constexpr Field kScreenX{13, 9, 16};
-constexpr Field kY{22, 10, 32};
-constexpr Field kVelocityY{32, 7, 64};
-constexpr Field kJumpCount{39, 2, 0};
-constexpr Field kAge{41, 8, 0};
-constexpr Field kPhase{49, 2, 0};
-
-bool put(std::uint64_t& packed, Field field, int value) {
-    const int stored = value + field.bias;
-    if (stored < 0 || stored >= (1 << field.bits)) return false;
-    packed |= static_cast<std::uint64_t>(stored) << field.shift;
-    return true;
-}
-
-int get(std::uint64_t packed, Field field) {
-    return static_cast<int>((packed >> field.shift) & ((1u << field.bits) - 1)) - field.bias;
-}
-
-bool isWhole(float value) { return static_cast<float>(static_cast<int>(value)) == value; }
-
-// A packed state and the index of its record: the path step once kept, the
-// candidate while its frame is being built.
-struct Slot {
-    std::uint64_t player;
-    std::uint32_t mapSet;
-    std::uint32_t node;
-};
-
+// How a kept state was reached: the state it came from and the input held.
 struct PathStep {
     std::uint32_t parent;
-    std::uint16_t deaths;
-    std::uint8_t input;  // index into kFrameInputs
+    std::uint16_t deaths;  // along the path, saturated
+    std::uint8_t input;    // index into kFrameInputs
 };
 
 // A state reached by the frame being built, not yet kept.
 struct Candidate {
-    std::uint64_t player;
-    std::uint32_t mapSet;
+    StateKey key;
     std::uint32_t parent;
     std::uint16_t deaths;
     std::uint8_t input;
 };
 
-// Open addressing with linear probing; an empty slot has node == kNoNode.
-struct StateTable {
-    std::vector<Slot> slots;
-    std::size_t used = 0;
+// A state kept at the last frame, to be played on.
+struct KeptState {
+    StateKey key;
+    std::uint32_t step;
 };
 
-std::uint64_t mix(std::uint64_t value) {
-    value ^= value >> 33;
-    value *= 0xff51afd7ed558ccdull;
-    value ^= value >> 33;
-    value *= 0xc4ceb9fe1a85ec53ull;
-    value ^= value >> 33;
-    return value;
-}
-
-std::size_t slotOf(const StateTable& table, std::uint64_t player, std::uint32_t mapSet) {
-    return mix(player ^ (static_cast<std::uint64_t>(mapSet) << 51) ^
-               (static_cast<std::uint64_t>(mapSet) >> 13)) &
-           (table.slots.size() - 1);
-}
-
-void grow(StateTable& table) {
-    std::vector<Slot> old = std::move(table.slots);
-    table.slots.assign(old.empty() ? std::size_t{1} << 12 : old.size() * 2, Slot{0, 0, kNoNode});
-    for (const Slot& slot : old) {
-        if (slot.node == kNoNode) continue;
-        std::size_t index = slotOf(table, slot.player, slot.mapSet);
-        while (table.slots[index].node != kNoNode) index = (index + 1) & (table.slots.size() - 1);
-        table.slots[index] = slot;
-    }
-}
-
-void clearTable(StateTable& table) {
-    std::fill(table.slots.begin(), table.slots.end(), Slot{0, 0, kNoNode});
-    table.used = 0;
-}
-
-// The slot holding the state, or a fresh one (node still kNoNode) for it.
-Slot& findOrAdd(StateTable& table, std::uint64_t player, std::uint32_t mapSet) {
-    if ((table.used + 1) * 2 > table.slots.size()) grow(table);
-    std::size_t index = slotOf(table, player, mapSet);
-    for (;;) {
-        Slot& slot = table.slots[index];
-        if (slot.node == kNoNode) {
-            ++table.used;
-            slot.player = player;
-            slot.mapSet = mapSet;
-            return slot;
-        }
-        if (slot.player == player && slot.mapSet == mapSet) return slot;
-        index = (index + 1) & (table.slots.size() - 1);
-    }
-}
-
-bool contains(const StateTable& table, std::uint64_t player, std::uint32_t mapSet) {
-    if (table.slots.empty()) return false;
-    std::size_t index = slotOf(table, player, mapSet);
-    for (;;) {
-        const Slot& slot = table.slots[index];
-        if (slot.node == kNoNode) return false;
-        if (slot.player == player && slot.mapSet == mapSet) return true;
-        index = (index + 1) & (table.slots.size() - 1);
-    }
-}
-
-// Cells that differ from the stage as loaded, as (index << 8 | code), sorted.
-// Set 0 is the untouched stage.
-using CellChanges = std::vector<std::uint32_t>;
-
-struct MapSets {
-    std::vector<CellChanges> changes;
-    std::map<CellChanges, std::uint32_t> ids;
+struct Goal {
+    bool found = false;
+    int frame = 0;  // the clearing frame
+    std::uint32_t parent = kNoStep;
+    int input = 0;
+    int deaths = 0;
 };
 
-std::uint32_t internChanges(MapSets& sets, const CellChanges& changes) {
-    const auto found = sets.ids.find(changes);
-    if (found != sets.ids.end()) return found->second;
-    const auto id = static_cast<std::uint32_t>(sets.changes.size());
-    sets.changes.push_back(changes);
-    sets.ids.emplace(changes, id);
-    return id;
-}
-
-int changedIndex(std::uint32_t change) { return static_cast<int>(change >> 8); }
-std::int32_t changedCode(std::uint32_t change) { return static_cast<std::int32_t>(change & 0xff); }
+// How fast the last frames went, for the time bound: their wall time and
+// their trials, each frame counting for less as it grows older.
+struct Pace {
+    std::chrono::steady_clock::time_point lastFrameEnd;
+    std::int64_t trialsByLastFrameEnd = 0;
+    double seconds = 0.0;
+    double trials = 0.0;
+};
 
 struct Search {
-    StageMap loaded{};    // the stage as startStage leaves it
-    StageMap stateMap{};  // loaded with the applied set; currentMap between trials
-    std::uint32_t appliedSet = 0;
-    MapSets sets;
-    Player shape{};      // fields the frame code overwrites or never changes
-    StateTable visited;  // every state kept, at any frame
-    StateTable frame;    // candidates of the frame being built
-    std::vector<Candidate> candidates;
-    std::vector<PathStep> steps;
-    SearchStats stats;
+    const SolveOptions& options;
+    std::size_t beam;        // 0 keeps every state
+    std::size_t widestBeam;  // the most the time bound may widen it to again, 0 no limit
+    std::size_t budgetBytes;
+    std::chrono::steady_clock::time_point deadline;
+    MapSets maps{};
+    MapId liveMap = kLoadedMap;  // the set currentMap holds between trials
+    Player shape{};              // the fields of Player no state changes
+    StateSet seen{};             // every state kept at an earlier frame, unless forgotten
+    StateIndex frameStates{};    // the candidates of the frame being built
+    std::vector<Candidate> candidates{};
+    std::vector<PathStep> steps{};
+    std::vector<KeptState> frontier{};
+    std::size_t mostMapGrowth = 0;  // most bytes one frame added to the map sets
+    Pace pace{};
+    Goal goal{};
+    SearchStats stats{};
 };
 
-void applyMapSet(Search& search, std::uint32_t id) {
-    if (id == search.appliedSet) return;
-    for (std::uint32_t change : search.sets.changes[search.appliedSet]) {
-        const int index = changedIndex(change);
-        search.stateMap[index] = search.loaded[index];
-        currentMap[index] = search.loaded[index];
-    }
-    for (std::uint32_t change : search.sets.changes[id]) {
-        search.stateMap[changedIndex(change)] = changedCode(change);
-        currentMap[changedIndex(change)] = changedCode(change);
-    }
-    search.appliedSet = id;
+// Any memory the process needs beside the search's tables.
+constexpr std::size_t kProcessReserveBytes = std::size_t{32} << 20;
+// The time the replay and the writing of a clear may take after the search.
+constexpr auto kAnswerReserve = std::chrono::seconds(1);
+
+[[noreturn]] void failUnstorable(const char* what) {
+    std::fprintf(stderr, "pyoko-solve: %s\n", what);
+    std::exit(3);
 }
 
-// The write-back stores only into the sampled cell and the one right of it;
-// in the screen-major map that neighbour may start the next screen.
-struct StruckCells {
-    int count = 0;
-    int index[2];
-};
-
-StruckCells struckCells() {
-    StruckCells cells;
-    for (int step = 0; step < 2; ++step) {
-        const int stageColumn = hitScreen * kScreenColumns + hitColumn + step;
-        const int screen = stageColumn / kScreenColumns;
-        const int column = stageColumn % kScreenColumns;
-        if (hitColumn < 0 || !isInsideStage(screen, hitRow, column)) continue;
-        cells.index[cells.count++] = cellIndex(screen, hitRow, column);
+// The set the trial's frame left in currentMap, which is then put back as
+// it was in the set `from`.
+MapId takeStruckCells(Search& search, MapId from, const StruckCells& struck) {
+    CellChange changes[2];
+    for (int cell = 0; cell < struck.count; ++cell) {
+        const int index = struck.index[cell];
+        changes[cell] = {index, readCellAt(index)};
+        writeCellAt(index, codeIn(search.maps, from, index));
     }
-    return cells;
+    MapId map = from;
+    if (!withChanges(search.maps, from, changes, struck.count, map)) {
+        failUnstorable("a struck cell's code cannot be stored");
+    }
+    return map;
 }
 
-bool mapChanged(const Search& search, const StruckCells& cells) {
-    for (int cell = 0; cell < cells.count; ++cell) {
-        if (currentMap[cells.index[cell]] != search.stateMap[cells.index[cell]]) return true;
-    }
-    return false;
-}
-
-// The set a trial's frame left in currentMap; currentMap is put back.
-std::uint32_t takeMapChanges(Search& search, const StruckCells& cells) {
-    CellChanges changes = search.sets.changes[search.appliedSet];
-    for (int cell = 0; cell < cells.count; ++cell) {
-        const int index = cells.index[cell];
-        const std::int32_t code = currentMap[index];
-        if (code == search.stateMap[index]) continue;
-        std::erase_if(changes,
-                      [index](std::uint32_t change) { return changedIndex(change) == index; });
-        if (code != search.loaded[index]) {
-            if (code < 0 || code > 0xff) {
-                std::fprintf(stderr, "pyoko-solve: cell code %d cannot be stored\n", code);
-                std::exit(3);
-            }
-            changes.push_back(static_cast<std::uint32_t>(index) << 8 |
-                              static_cast<std::uint32_t>(code));
-        }
-        currentMap[index] = search.stateMap[index];
-    }
-    std::sort(changes.begin(), changes.end());
-    return internChanges(search.sets, changes);
-}
-
-std::int64_t clockNow() { return platform::clockMs(); }
-
-// The packed form of the player after a frame, with the age of its last jump
-// as seen from the end of the frame.
-std::uint64_t packPlayer(const Player& player, int phase) {
-    const std::int64_t age = std::min(clockNow() - player.lastJumpTime, kAgeCap);
-    std::uint64_t packed = 0;
-    const bool fits =
-        isWhole(player.screenX) && isWhole(player.y) && put(packed, kWorldX, player.worldX) &&
-        put(packed, kScreenX, static_cast<int>(player.screenX)) &&
-        put(packed, kY, static_cast<int>(player.y)) && put(packed, kVelocityY, player.velocityY) &&
-        put(packed, kJumpCount, player.jumpCount) && put(packed, kAge, static_cast<int>(age)) &&
-        put(packed, kPhase, phase);
-    if (!fits) {
+PackedPlayer packOutcome(const Player& player, int clockPhase) {
+    PlayerState state;
+    PackedPlayer packed = 0;
+    if (!capture(player, platform::clockMs(), clockPhase, state) || !pack(state, packed)) {
         std::fprintf(stderr,
                      "pyoko-solve: a state does not fit the packed form: worldX %d screenX %g y %g "
                      "velocityY %d jumpCount %d\n",
@@ -265,34 +121,10 @@ std::uint64_t packPlayer(const Player& player, int phase) {
     return packed;
 }
 
-// Sets the player and the clock for the play frame after `presents`: the
-// state was made by the frame that ran with `presents` presents.
-void restore(const Search& search, std::uint64_t packed, std::int64_t presents, Player& player) {
-    headless::setClock(presents, 0);
-    player = search.shape;
-    player.worldX = get(packed, kWorldX);
-    player.screenX = static_cast<float>(get(packed, kScreenX));
-    player.y = static_cast<float>(get(packed, kY));
-    player.velocityY = get(packed, kVelocityY);
-    player.jumpCount = get(packed, kJumpCount);
-    player.lastJumpTime = static_cast<int>(clockNow() - get(packed, kAge));
-    player.cleared = 0;
-    player.deaths = 0;
-    headless::setClock(presents + 1, 0);
-}
-
-struct Goal {
-    bool found = false;
-    std::uint32_t parent = kNoNode;
-    int input = 0;
-    int deaths = 0;
-};
-
 // Records the outcome of one trial: a clear, or a candidate for the next
-// frame. A state kept at an earlier frame of the same clock phase has the
-// same future, only later, so it is not wanted again.
-void keepOutcome(Search& search, const Player& player, std::uint32_t mapSet, int phase,
-                 std::uint32_t parent, int parentDeaths, int input, Goal& goal, int frame) {
+// frame, one per state, reached with the fewest deaths.
+void keepOutcome(Search& search, const Player& player, MapId map, int clockPhase,
+                 std::uint32_t parent, int parentDeaths, int input, int frame) {
     const int deaths = parentDeaths + player.deaths;
     if (player.cleared == 1) {
         // Space held in the clearing pass sends the loop back to play, so the
@@ -302,20 +134,19 @@ void keepOutcome(Search& search, const Player& player, std::uint32_t mapSet, int
                 search.stats.firstClearHoldingSpace = frame;
             return;
         }
-        if (!goal.found || deaths < goal.deaths) goal = Goal{true, parent, input, deaths};
+        if (!search.goal.found || deaths < search.goal.deaths)
+            search.goal = Goal{true, frame, parent, input, deaths};
         return;
     }
-    const std::uint64_t packed = packPlayer(player, phase);
-    if (contains(search.visited, packed, mapSet)) return;
-    Slot& slot = findOrAdd(search.frame, packed, mapSet);
+    const StateKey key{packOutcome(player, clockPhase), map};
+    std::uint32_t& slot = findOrAdd(search.frameStates, key);
     const auto storedDeaths = static_cast<std::uint16_t>(std::min(deaths, 0xffff));
-    const Candidate candidate{packed, mapSet, parent, storedDeaths,
-                              static_cast<std::uint8_t>(input)};
-    if (slot.node == kNoNode) {
-        slot.node = static_cast<std::uint32_t>(search.candidates.size());
+    const Candidate candidate{key, parent, storedDeaths, static_cast<std::uint8_t>(input)};
+    if (slot == kNoIndex) {
+        slot = static_cast<std::uint32_t>(search.candidates.size());
         search.candidates.push_back(candidate);
-    } else if (storedDeaths < search.candidates[slot.node].deaths) {
-        search.candidates[slot.node] = candidate;
+    } else if (storedDeaths < search.candidates[slot].deaths) {
+        search.candidates[slot] = candidate;
     }
 }
 
@@ -323,54 +154,89 @@ constexpr int kBeamBands = 8;
 constexpr int kBeamBandHeight = 64;
 
 int beamBand(const Candidate& candidate) {
-    return std::clamp(get(candidate.player, kY) / kBeamBandHeight, 0, kBeamBands - 1);
+    return std::clamp(packedY(candidate.key.player) / kBeamBandHeight, 0, kBeamBands - 1);
 }
 
-// Keeps the frame's candidates, or with a beam only the furthest along
-// (fewer deaths first among equals) in each band of heights, so that a
-// route low in the stage is not crowded out by one above it.
-void keepFrame(Search& search, std::size_t beam, std::vector<Slot>& frontier) {
+// With a beam, keeps only the furthest along (fewer deaths first among
+// equals) in each band of heights, so that a route low in the stage is not
+// crowded out by one above it.
+void applyBeam(Search& search) {
     std::vector<Candidate>& candidates = search.candidates;
-    if (beam != 0 && candidates.size() > beam) {
-        const auto ahead = [](const Candidate& a, const Candidate& b) {
-            const int aBand = beamBand(a);
-            const int bBand = beamBand(b);
-            if (aBand != bBand) return aBand < bBand;
-            const int ax = get(a.player, kWorldX);
-            const int bx = get(b.player, kWorldX);
-            if (ax != bx) return ax > bx;
-            if (a.deaths != b.deaths) return a.deaths < b.deaths;
-            if (a.player != b.player) return a.player < b.player;
-            return a.mapSet < b.mapSet;
-        };
-        std::sort(candidates.begin(), candidates.end(), ahead);
-        const std::size_t perBand = std::max<std::size_t>(1, beam / kBeamBands);
-        std::size_t kept = 0;
-        int band = -1;
-        std::size_t inBand = 0;
-        for (const Candidate& candidate : candidates) {
-            if (beamBand(candidate) != band) {
-                band = beamBand(candidate);
-                inBand = 0;
-            }
-            if (inBand++ < perBand) candidates[kept++] = candidate;
-        }
-        candidates.resize(kept);
-    }
-    frontier.clear();
+    if (search.beam == 0 || candidates.size() <= search.beam) return;
+    const auto ahead = [](const Candidate& a, const Candidate& b) {
+        const int aBand = beamBand(a);
+        const int bBand = beamBand(b);
+        if (aBand != bBand) return aBand < bBand;
+        const int ax = packedWorldX(a.key.player);
+        const int bx = packedWorldX(b.key.player);
+        if (ax != bx) return ax > bx;
+        if (a.deaths != b.deaths) return a.deaths < b.deaths;
+        if (a.key.player != b.key.player) return a.key.player < b.key.player;
+        return a.key.map < b.key.map;
+    };
+    std::sort(candidates.begin(), candidates.end(), ahead);
+    const std::size_t perBand = std::max<std::size_t>(1, search.beam / kBeamBands);
+    std::size_t kept = 0;
+    int band = -1;
+    std::size_t inBand = 0;
     for (const Candidate& candidate : candidates) {
-        const auto node = static_cast<std::uint32_t>(search.steps.size());
-        search.steps.push_back({candidate.parent, candidate.deaths, candidate.input});
-        findOrAdd(search.visited, candidate.player, candidate.mapSet).node = node;
-        frontier.push_back({candidate.player, candidate.mapSet, node});
+        if (beamBand(candidate) != band) {
+            band = beamBand(candidate);
+            inBand = 0;
+        }
+        if (inBand++ < perBand) candidates[kept++] = candidate;
     }
-    candidates.clear();
-    clearTable(search.frame);
+    search.stats.dropped += static_cast<std::int64_t>(candidates.size() - kept);
+    candidates.resize(kept);
 }
 
-void noteFurthest(const std::vector<Slot>& frontier, int frame, SearchStats& stats) {
-    for (const Slot& state : frontier) {
-        const int column = get(state.player, kWorldX) / kTileSize;
+// The seen states are far too many for the cache, so most lookups wait on
+// memory; asking for the slot of a candidate this far ahead lets the memory
+// work while the one at hand is compared.
+constexpr std::size_t kPrefetchAhead = 8;
+
+// Leaves out the candidates kept at an earlier frame: a state kept at an
+// earlier frame of the same clock phase has the same future, only later.
+void leaveOutSeen(Search& search) {
+    std::vector<Candidate>& candidates = search.candidates;
+    std::size_t kept = 0;
+    for (std::size_t at = 0; at < candidates.size(); ++at) {
+        if (at + kPrefetchAhead < candidates.size()) {
+            prefetch(search.seen, candidates[at + kPrefetchAhead].key);
+        }
+        if (!contains(search.seen, candidates[at].key)) candidates[kept++] = candidates[at];
+    }
+    candidates.resize(kept);
+}
+
+// The candidates the beam keeps become the frontier of frame `frame`.
+void keepFrame(Search& search, int frame) {
+    leaveOutSeen(search);
+    applyBeam(search);
+    search.frontier.clear();
+    const std::vector<Candidate>& candidates = search.candidates;
+    for (std::size_t at = 0; at < candidates.size(); ++at) {
+        if (at + kPrefetchAhead < candidates.size()) {
+            prefetch(search.seen, candidates[at + kPrefetchAhead].key);
+        }
+        const Candidate& candidate = candidates[at];
+        const auto step = static_cast<std::uint32_t>(search.steps.size());
+        search.steps.push_back({candidate.parent, candidate.deaths, candidate.input});
+        insert(search.seen, candidate.key);
+        search.frontier.push_back({candidate.key, step});
+    }
+    search.candidates.clear();
+    clearStateIndex(search.frameStates);
+
+    SearchStats& stats = search.stats;
+    stats.states += static_cast<std::int64_t>(search.frontier.size());
+    const auto width = static_cast<std::int64_t>(search.frontier.size());
+    if (width > stats.widestFrame) {
+        stats.widestFrame = width;
+        stats.widestFrameNumber = frame;
+    }
+    for (const KeptState& state : search.frontier) {
+        const int column = packedWorldX(state.key.player) / kTileSize;
         if (column > stats.furthestColumn) {
             stats.furthestColumn = column;
             stats.furthestFrame = frame;
@@ -378,39 +244,250 @@ void noteFurthest(const std::vector<Slot>& frontier, int frame, SearchStats& sta
     }
 }
 
-void resetProcessState(std::int64_t clockStart) {
-    sim::resetToProgramStart(clockStart);
-    headless::setRecordDrawing(false);
+// Plays every frontier state on with every input for the frame after
+// `presents` presents. False when the time ran out in the middle.
+bool expandFrame(Search& search, std::int64_t presents, int frame) {
+    const int clockPhase = static_cast<int>((presents + 1) % 3);
+    // Those on one map one after the other, so that the live map changes
+    // as little as it can.
+    std::stable_sort(search.frontier.begin(), search.frontier.end(),
+                     [](const KeptState& a, const KeptState& b) { return a.key.map < b.key.map; });
+    const std::size_t mapBytesBefore = mapSetBytes(search.maps);
+    Player player{};
+    std::size_t done = 0;
+    for (const KeptState& state : search.frontier) {
+        if (++done % 1024 == 0 && std::chrono::steady_clock::now() > search.deadline) return false;
+        switchLiveMap(search.maps, search.liveMap, state.key.map);
+        search.liveMap = state.key.map;
+        headless::clearRecords();
+        const PlayerState start = unpack(state.key.player);
+        const int deaths = search.steps[state.step].deaths;
+        for (int input = 0; input < kFrameInputCount; ++input) {
+            // The state was made by the frame that ran with `presents`
+            // presents; this one starts with the next.
+            headless::setClock(presents, 0);
+            restore(start, platform::clockMs(), search.shape, player);
+            headless::setClock(presents + 1, 0);
+            headless::setHeldKeys(kFrameInputs[input]);
+            const StruckCells struck = playStep(player, StageDrawing::Skip);
+            const MapId map =
+                struck.count == 0 ? state.key.map : takeStruckCells(search, state.key.map, struck);
+            ++search.stats.trials;
+            keepOutcome(search, player, map, clockPhase, state.step, deaths, input, frame);
+        }
+    }
+    const std::size_t mapBytesAfter = mapSetBytes(search.maps);
+    if (mapBytesAfter > mapBytesBefore) {
+        search.mostMapGrowth = std::max(search.mostMapGrowth, mapBytesAfter - mapBytesBefore);
+    }
+    return true;
+}
+
+// What one trial may need in the frame's own tables: its candidate, twice
+// over while the vector grows, and its share of an index at least a quarter
+// full, one and a half times over while it grows.
+constexpr std::size_t kFrameBytesPerTrial = 2 * sizeof(Candidate) + 6 * sizeof(StateIndex::Slot);
+
+// The states the beam will keep of this frame's candidates.
+std::size_t keptWidth(const Search& search) {
+    const std::size_t reached = search.candidates.size();
+    return search.beam == 0 ? reached : std::min(reached, search.beam);
+}
+
+// The most the tables may hold from keeping this frame's candidates to the
+// end of the next frame: what they hold now, what a vector or table that
+// has to grow allocates while the old one still stands, and the next
+// frame's own tables.
+std::size_t bytesThroughNextFrame(const Search& search) {
+    const std::size_t width = keptWidth(search);
+    std::size_t bytes = search.steps.capacity() * sizeof(PathStep) + stateSetBytes(search.seen) +
+                        mapSetBytes(search.maps) + 2 * search.mostMapGrowth;
+    if (search.steps.size() + width > search.steps.capacity()) {
+        bytes +=
+            std::max(search.steps.capacity() * 2, search.steps.size() + width) * sizeof(PathStep);
+    }
+    if ((search.seen.used + width) * 4 > search.seen.slots.size() * 3) {
+        bytes += grownStateSetBytes(search.seen);
+    }
+    const std::size_t frameTables =
+        stateIndexBytes(search.frameStates) + search.candidates.capacity() * sizeof(Candidate);
+    bytes += std::max(frameTables, width * kFrameInputCount * kFrameBytesPerTrial);
+    bytes += std::max(search.frontier.capacity(), width) * sizeof(KeptState);
+    return bytes;
+}
+
+// Keeps the steps that lead to a candidate and no others, renumbered in
+// their old order.
+void compactSteps(Search& search) {
+    std::vector<std::uint32_t> renumbered(search.steps.size(), kNoStep);
+    constexpr std::uint32_t kKept = kNoStep - 1;
+    for (const Candidate& candidate : search.candidates) {
+        for (std::uint32_t at = candidate.parent; at != kNoStep && renumbered[at] == kNoStep;
+             at = search.steps[at].parent) {
+            renumbered[at] = kKept;
+        }
+    }
+    // A step always comes after its parent.
+    std::uint32_t next = 0;
+    for (std::uint32_t at = 0; at < search.steps.size(); ++at) {
+        if (renumbered[at] == kNoStep) continue;
+        PathStep step = search.steps[at];
+        if (step.parent != kNoStep) step.parent = renumbered[step.parent];
+        renumbered[at] = next;
+        search.steps[next++] = step;
+    }
+    search.steps.resize(next);
+    search.steps.shrink_to_fit();
+    for (Candidate& candidate : search.candidates) {
+        if (candidate.parent != kNoStep) candidate.parent = renumbered[candidate.parent];
+    }
+}
+
+// Keeps the map sets the candidates use; the seen states must have been
+// forgotten, since their sets would lose their ids.
+void compactMaps(Search& search) {
+    std::vector<MapId> used;
+    used.reserve(search.candidates.size() + 1);
+    used.push_back(search.liveMap);
+    for (const Candidate& candidate : search.candidates) used.push_back(candidate.key.map);
+    const std::vector<MapId> renumbered = compactMapSets(search.maps, used);
+    search.liveMap = renumbered[search.liveMap];
+    for (Candidate& candidate : search.candidates) {
+        candidate.key.map = renumbered[candidate.key.map];
+    }
+}
+
+// What a compaction needs besides the tables: a new number for each step
+// and each map set.
+std::size_t compactionBytes(const Search& search) {
+    return (search.steps.size() + mapSetCount(search.maps)) * sizeof(std::uint32_t);
+}
+
+bool fitsMemory(const Search& search) {
+    return bytesThroughNextFrame(search) + compactionBytes(search) <= search.budgetBytes;
+}
+
+// Before this frame's candidates are kept, brings what the search holds
+// through the next frame (and a compaction then) within the memory bound,
+// at the least cost to the search: first the paths no candidate continues
+// go, which changes nothing found; then the states of earlier frames are
+// forgotten (met again, they are played again) and with them the map sets
+// only they used; last the beam is narrowed.
+void keepWithinMemory(Search& search, int frame) {
+    if (!fitsMemory(search)) {
+        ++search.stats.compactions;
+        compactSteps(search);
+    }
+    if (!fitsMemory(search)) {
+        ++search.stats.forgettings;
+        clearStateSet(search.seen);
+        compactMaps(search);
+    }
+    while (!fitsMemory(search) && keptWidth(search) > 1) {
+        search.beam = keptWidth(search) / 2;
+        search.widestBeam = search.beam;
+        search.stats.memoryNarrowedBeam = static_cast<long>(search.beam);
+        if (search.stats.memoryNarrowedAtFrame == 0) search.stats.memoryNarrowedAtFrame = frame;
+    }
+    const auto planned =
+        static_cast<std::int64_t>(bytesThroughNextFrame(search) + compactionBytes(search));
+    search.stats.plannedBytes = std::max(search.stats.plannedBytes, planned);
+}
+
+constexpr double kPaceDecay = 0.9;
+// The beam narrows when the time the frames still to play seem to need
+// passes this share of the time left, and widens again (up to --beam)
+// when twice the width would stay under the lower share.
+constexpr double kNarrowShare = 0.9;
+constexpr double kWidenShare = 0.6;
+
+// A guess at the frames a clear still needs, from how fast the search has
+// moved right so far, at most those left to search.
+double framesStillNeeded(const Search& search, int frame) {
+    const double left = search.options.maxFrames - frame;
+    const int furthestX = search.stats.furthestColumn * kTileSize;
+    if (furthestX <= 0) return left;
+    const double perFrame = static_cast<double>(furthestX) / frame;
+    return std::min(left, (kGoalLineX - furthestX) / perFrame);
+}
+
+// Before this frame's candidates are kept, fits the beam to the time left:
+// at the pace of the last frames, the frames a clear still seems to need
+// must fit, so that a narrower search answers in time rather than none.
+void keepWithinTime(Search& search, int frame) {
+    using Seconds = std::chrono::duration<double>;
+    const auto now = std::chrono::steady_clock::now();
+    Pace& pace = search.pace;
+    pace.seconds = pace.seconds * kPaceDecay + Seconds(now - pace.lastFrameEnd).count();
+    pace.trials = pace.trials * kPaceDecay +
+                  static_cast<double>(search.stats.trials - pace.trialsByLastFrameEnd);
+    pace.lastFrameEnd = now;
+    pace.trialsByLastFrameEnd = search.stats.trials;
+    if (pace.trials <= 0.0) return;
+    const double secondsLeft = Seconds(search.deadline - now).count();
+    const double secondsPerWidth =
+        framesStillNeeded(search, frame) * kFrameInputCount * pace.seconds / pace.trials;
+    const auto needs = [&](std::size_t width) {
+        return static_cast<double>(width) * secondsPerWidth;
+    };
+    const std::size_t widest =
+        search.widestBeam == 0 ? search.candidates.size() : search.widestBeam;
+    if (search.beam != 0 && search.beam < widest && keptWidth(search) == search.beam &&
+        needs(2 * search.beam) < kWidenShare * secondsLeft) {
+        search.beam = std::min(2 * search.beam, widest);
+    }
+    while (needs(keptWidth(search)) > kNarrowShare * secondsLeft && keptWidth(search) > 1) {
+        search.beam = keptWidth(search) / 2;
+        SearchStats& stats = search.stats;
+        if (stats.timeNarrowedAtFrame == 0) stats.timeNarrowedAtFrame = frame;
+        if (stats.timeNarrowestBeam == 0 ||
+            static_cast<long>(search.beam) < stats.timeNarrowestBeam)
+            stats.timeNarrowestBeam = static_cast<long>(search.beam);
+    }
+}
+
+void noteFrame(const Search& search, int frame) {
+    if (search.options.progress != nullptr) {
+        std::fprintf(search.options.progress, "%d,%zu,%zu\n", frame, search.frontier.size(),
+                     mapSetCount(search.maps));
+    }
+}
+
+// The set of cells the first frame changed: that frame starts the stage,
+// so it runs through the loop, not the step alone.
+MapId takeFirstFrameCells(Search& search) {
+    std::vector<CellChange> changes;
+    for (int index = 0; index < kStageCells; ++index) {
+        if (readCellAt(index) == search.maps.loaded[index]) continue;
+        changes.push_back({index, readCellAt(index)});
+        writeCellAt(index, search.maps.loaded[index]);
+    }
+    MapId map = kLoadedMap;
+    for (const CellChange& change : changes) {
+        if (!withChanges(search.maps, map, &change, 1, map)) {
+            failUnstorable("a struck cell's code cannot be stored");
+        }
+    }
+    return map;
 }
 
 }  // namespace
 
-std::int64_t latestClockStart(int maxFrames) {
-    // Per pass at most one present (50/3 ms, rounded up) and one death's
-    // pause (50 ms); the replay adds the title passes and the clear's 5 s.
-    constexpr std::int64_t kClockLimit = 2147483647;
-    constexpr std::int64_t kPassMs = 17 + 50;
-    constexpr std::int64_t kReplayExtraPasses = 8;
-    constexpr std::int64_t kClearPauseMs = 5000;
-    return kClockLimit - (maxFrames + kReplayExtraPasses) * kPassMs - kClearPauseMs;
-}
-
-int stageSelectKeys(int stage) {
-    if (stage == 2) return headless::HeldRight | headless::HeldSpace;
-    if (stage == 3) return headless::HeldLeft | headless::HeldSpace;
-    return headless::HeldSpace;
+void resetSearchProcess(std::int64_t clockStart) {
+    sim::resetToProgramStart(clockStart);
+    headless::setRecordDrawing(false);
 }
 
 SolveResult solveStage(const SolveOptions& options) {
-    SolveResult result;
-    Search search;
-    search.sets.changes.push_back({});
-    search.sets.ids.emplace(CellChanges{}, 0u);
+    const std::size_t budget = static_cast<std::size_t>(options.maxMemoryMiB) << 20;
+    Search search{options, static_cast<std::size_t>(options.beam),
+                  static_cast<std::size_t>(options.beam),
+                  budget > 2 * kProcessReserveBytes ? budget - kProcessReserveBytes : budget / 2,
+                  options.started + std::chrono::seconds(options.maxSeconds) - kAnswerReserve};
 
-    resetProcessState(options.clockStart);
+    resetSearchProcess(options.clockStart);
     startStage(options.stage - 1);
-    search.loaded = currentMap;
-    search.stateMap = currentMap;
+    startMapSets(search.maps, currentMap);
 
     // Pass 1: the title frame selects the stage and Space starts it.
     Game game{};
@@ -420,10 +497,6 @@ SolveResult solveStage(const SolveOptions& options) {
     const Game afterTitle = game;
     const GameState stateAfterTitle = gameState;
     const std::int64_t titlePresents = headless::presentCount();
-
-    Goal goal;
-    std::vector<Slot> frontier;
-    const auto beam = static_cast<std::size_t>(options.beam);
 
     // Frame 1 runs through the real loop pass, which also starts the stage.
     for (int input = 0; input < kFrameInputCount; ++input) {
@@ -435,110 +508,62 @@ SolveResult solveStage(const SolveOptions& options) {
         runLoopPass(game);
         ++search.stats.trials;
         search.shape = game.player;
-        const StruckCells cells = struckCells();
-        const std::uint32_t mapSet = mapChanged(search, cells) ? takeMapChanges(search, cells) : 0;
-        keepOutcome(search, game.player, mapSet, static_cast<int>(headless::presentCount() % 3),
-                    kNoNode, 0, input, goal, 1);
+        const MapId map = takeFirstFrameCells(search);
+        keepOutcome(search, game.player, map, static_cast<int>(headless::presentCount() % 3),
+                    kNoStep, 0, input, 1);
     }
-    keepFrame(search, beam, frontier);
-    noteFurthest(frontier, 1, search.stats);
-    headless::setHeldKeys(0);
+    keepWithinMemory(search, 1);
+    keepFrame(search, 1);
+    noteFrame(search, 1);
+    search.pace.lastFrameEnd = std::chrono::steady_clock::now();
+    search.pace.trialsByLastFrameEnd = search.stats.trials;
 
+    SearchEnd end = SearchEnd::FramesRanOut;
     int frame = 1;  // frames behind the frontier
     std::int64_t presents = titlePresents + 1;
-    Player player{};
-    while (!goal.found && !frontier.empty() && frame < options.maxFrames) {
-        const int phase = static_cast<int>((presents + 1) % 3);
-        for (const Slot& state : frontier) {
-            applyMapSet(search, state.mapSet);
-            headless::clearRecords();
-            const int deaths = search.steps[state.node].deaths;
-            for (int input = 0; input < kFrameInputCount; ++input) {
-                restore(search, state.player, presents, player);
-                headless::setHeldKeys(kFrameInputs[input]);
-                updatePlayerMotion(player);
-                sampleCells(player);
-                applyContactRules(player);
-                writeBackStruckCells(player);
-                std::uint32_t mapSet = state.mapSet;
-                // The renderer only completes transient codes, which exist
-                // only when the write-back stored one.
-                const StruckCells cells = struckCells();
-                if (mapChanged(search, cells)) {
-                    renderStage(player.worldX);
-                    mapSet = takeMapChanges(search, cells);
-                }
-                ++search.stats.trials;
-                keepOutcome(search, player, mapSet, phase, state.node, deaths, input, goal,
-                            frame + 1);
-            }
+    while (!search.goal.found) {
+        if (search.frontier.empty()) {
+            end = SearchEnd::NoStateLeft;
+            break;
         }
-        keepFrame(search, beam, frontier);
+        if (frame >= options.maxFrames) break;
+        // A clear found in a frame the time cut short still is one.
+        if (std::chrono::steady_clock::now() > search.deadline ||
+            !expandFrame(search, presents, frame + 1)) {
+            end = SearchEnd::TimeRanOut;
+            break;
+        }
+        if (search.goal.found) break;
+        keepWithinMemory(search, frame + 1);
+        keepWithinTime(search, frame + 1);
+        keepFrame(search, frame + 1);
         ++frame;
         ++presents;
-        noteFurthest(frontier, frame, search.stats);
-        const auto width = static_cast<std::int64_t>(frontier.size());
-        if (options.progress != nullptr) {
-            std::fprintf(options.progress, "%d,%lld,%zu\n", frame, static_cast<long long>(width),
-                         search.sets.changes.size());
-        }
-        if (width > search.stats.widestFrame) {
-            search.stats.widestFrame = width;
-            search.stats.widestFrameNumber = frame;
-        }
+        noteFrame(search, frame);
     }
+    headless::setHeldKeys(0);
 
-    search.stats.states = static_cast<std::int64_t>(search.steps.size());
-    search.stats.mapVariants = static_cast<std::int64_t>(search.sets.changes.size());
-    search.stats.tableBytes = static_cast<std::int64_t>(
-        (search.visited.slots.capacity() + search.frame.slots.capacity()) * sizeof(Slot) +
-        search.steps.capacity() * sizeof(PathStep) +
-        search.candidates.capacity() * sizeof(Candidate));
+    SolveResult result;
+    search.stats.mapSets = static_cast<std::int64_t>(mapSetCount(search.maps));
     result.stats = search.stats;
-    result.exhausted = !goal.found && frontier.empty();
-    if (!goal.found) return result;
-
+    if (!search.goal.found) {
+        result.end = end;
+        result.frames = frame;
+        resetSearchProcess(options.clockStart);
+        return result;
+    }
+    result.end = SearchEnd::Cleared;
     result.cleared = true;
-    result.frames = frame;
-    result.deaths = goal.deaths;
-    result.inputs.push_back(kFrameInputs[goal.input]);
-    for (std::uint32_t node = goal.parent; node != kNoNode; node = search.steps[node].parent) {
-        result.inputs.push_back(kFrameInputs[search.steps[node].input]);
+    result.frames = search.goal.frame;
+    result.deaths = search.goal.deaths;
+    result.inputs.push_back(kFrameInputs[search.goal.input]);
+    for (std::uint32_t step = search.goal.parent; step != kNoStep;
+         step = search.steps[step].parent) {
+        result.inputs.push_back(kFrameInputs[search.steps[step].input]);
     }
     std::reverse(result.inputs.begin(), result.inputs.end());
-    resetProcessState(options.clockStart);
+    resetSearchProcess(options.clockStart);
     return result;
-}
-
-std::string clearScript(int stage, const std::vector<int>& inputs, const std::string& comment) {
-    std::string script = "# " + comment + "\n";
-    script += "1 " + sim::keysToLetters(stageSelectKeys(stage)) + "\n";
-    for (std::size_t first = 0; first < inputs.size();) {
-        std::size_t end = first;
-        while (end < inputs.size() && inputs[end] == inputs[first]) ++end;
-        script += std::to_string(end - first) + " " + sim::keysToLetters(inputs[first]) + "\n";
-        first = end;
-    }
-    // The next pass is a title frame, which records the clear.
-    script += "3 -\n";
-    return script;
-}
-
-ReplayResult replayScript(const std::string& script, int stage, std::int64_t clockStart) {
-    ReplayResult replay;
-    const sim::ScriptParse parse = sim::parseScript(script);
-    if (!parse.error.empty()) return replay;
-    resetProcessState(clockStart);
-    Game game{};
-    startGame(game);
-    sim::runScript(parse.steps, game, [&](long pass) {
-        if (replay.clearPass == 0 && game.player.cleared == 1) replay.clearPass = pass;
-    });
-    endGame();
-    replay.seconds = bestTimes[stage - 1][0];
-    replay.deaths = bestDeaths[stage - 1][0];
-    resetProcessState(clockStart);
-    return replay;
 }
 
 }  // namespace solve

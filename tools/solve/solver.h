@@ -5,6 +5,7 @@
 // far too large for that, so by default a beam keeps the furthest along.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -34,29 +35,63 @@ struct SolveOptions {
     // state, which is exact but outgrows any memory within a few hundred
     // frames on the built-in stages.
     long beam = 24000;
-    std::FILE* progress = nullptr;  // one line per frame: frame, states kept, map variants
+    // The search's tables stay within this, less what the rest of the
+    // process needs: first by forgetting what no kept state needs, then by
+    // forgetting the states of earlier frames, last by narrowing the beam.
+    long maxMemoryMiB = 1024;
+    // The search narrows its beam when the frames it seems to need would
+    // not fit, at the pace of the last frames, into this much time from
+    // `started`, and stops when the time is up (the replay of a clear then
+    // needs well under a second).
+    long maxSeconds = 120;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    std::FILE* progress = nullptr;  // one line per frame: frame, states kept, map sets
 };
 
 struct SearchStats {
-    std::int64_t states = 0;       // distinct states kept, over all frames
+    std::int64_t states = 0;       // states kept, over all frames
     std::int64_t trials = 0;       // frames simulated
     std::int64_t widestFrame = 0;  // most states kept at one frame
     int widestFrameNumber = 0;
-    std::int64_t mapVariants = 0;    // distinct sets of struck cells
-    std::int64_t tableBytes = 0;     // visited table and path records at the end
+    std::int64_t dropped = 0;  // states the beam left out, over all frames
+    std::int64_t mapSets = 0;  // sets of struck cells held at the end
+    // The most the search planned its tables to need through a frame, which
+    // it keeps within the memory bound unless even a beam of one would not fit.
+    std::int64_t plannedBytes = 0;
     int firstClearHoldingSpace = 0;  // frame of the first clear that held Space, 0 if none
     int furthestColumn = 0;          // stage column of the furthest worldX any kept state had
     int furthestFrame = 0;           // the first frame that reached it
+    // What keeping to the memory bound took: tables compacted, the states
+    // of earlier frames forgotten, and the beam narrowed (0 if never).
+    int compactions = 0;
+    int forgettings = 0;
+    long memoryNarrowedBeam = 0;
+    int memoryNarrowedAtFrame = 0;
+    // When the time bound first narrowed the beam (0 if never), and the
+    // narrowest it made it.
+    int timeNarrowedAtFrame = 0;
+    long timeNarrowestBeam = 0;
+};
+
+enum class SearchEnd {
+    Cleared,
+    NoStateLeft,   // every state kept was tried, none left to go on from
+    FramesRanOut,  // maxFrames reached
+    TimeRanOut,    // maxSeconds reached
 };
 
 struct SolveResult {
+    SearchEnd end = SearchEnd::FramesRanOut;
     bool cleared = false;
-    bool exhausted = false;  // no state was left to try: no input clears the stage
-    int frames = 0;          // play frames up to and including the clearing one
+    int frames = 0;  // play frames up to and including the clearing one; searched if not cleared
     int deaths = 0;
     std::vector<int> inputs;  // held keys of each play frame
     SearchStats stats;
 };
+
+// True when no state was ever left out, so that a search that found no
+// clear proves there is none within the frames it searched.
+inline bool searchedEveryState(const SolveResult& result) { return result.stats.dropped == 0; }
 
 // The latest clock start a search of `maxFrames` frames can take: the game's
 // clock wraps at 2^31 ms, after which the jump timing depends on more than
@@ -67,6 +102,10 @@ std::int64_t latestClockStart(int maxFrames);
 // The search runs in this process's game globals, which must be as at
 // program start (or as after headless::reset and a fresh startGame).
 SolveResult solveStage(const SolveOptions& options);
+
+// The game and the headless platform as at program start, drawing
+// unrecorded, as the search and the replay run.
+void resetSearchProcess(std::int64_t clockStart);
 
 // Keys held on the first title frame to select `stage` (1 to 3) and start it.
 int stageSelectKeys(int stage);
