@@ -153,4 +153,48 @@ TEST_F(PlatformSession, ARecordingReadsTheLiveKeysAndPadOncePerPass) {
     SDL_JoystickClose(pad);
 }
 
+// A ghost's run is played offstage in the middle of a session: on a clock
+// and actions of its own, at full speed, and leaving the session's clock,
+// passes and the keys the player pressed meanwhile as they were.
+TEST_F(PlatformSession, AnOffstageRunLeavesTheSessionAsItWas) {
+    useGameClock(10000000);
+    fixActionsPerPass(PassActions::Given);
+    ASSERT_EQ(initialise(), 0);
+    ASSERT_EQ(present(), 0);
+    setNextPassActions(HeldRight);
+    ASSERT_EQ(processMessages(), 0);
+    const int clockBefore = clockMs();
+
+    goOffstage(5000);
+    setOffstageActions(HeldLeft | HeldSpace);
+    pressKey(SDL_SCANCODE_ESCAPE);
+    const Uint64 started = SDL_GetTicks64();
+    std::int64_t presents = 0;
+    std::int64_t waited = 0;
+    for (int pass = 0; pass < 100; ++pass) {
+        ASSERT_EQ(present(), 0);
+        ASSERT_EQ(processMessages(), 0);
+        ASSERT_EQ(clearDrawTarget(), 0);
+        ++presents;
+        EXPECT_EQ(actionsHeld(), HeldLeft | HeldSpace);
+        drawText(0, 0, "offstage", colour(255, 255, 255));
+        playSoundFile("jump01.mp3");
+        waitMs(pass == 50 ? 5000 : 50);
+        waited += pass == 50 ? 5000 : 50;
+        EXPECT_EQ(clockMs(), static_cast<int>(5000 + presents * 50 / 3 + waited));
+    }
+    // Ten seconds of waits and frames in far less: nothing waits offstage.
+    EXPECT_LT(SDL_GetTicks64() - started, Uint64{8000});
+    comeBackOnstage();
+
+    EXPECT_EQ(clockMs(), clockBefore);
+    EXPECT_EQ(passesStarted(), 1);
+    EXPECT_EQ(passActions(), HeldRight);
+    ASSERT_EQ(present(), 0);
+    setNextPassActions(0);
+    ASSERT_EQ(processMessages(), 0);
+    EXPECT_EQ(actionsHeld(), HeldEscape) << "the key pressed meanwhile is the player's";
+    EXPECT_EQ(passesStarted(), 2);
+}
+
 }  // namespace

@@ -241,6 +241,37 @@ TEST_F(SimToolTest, DrawsAddsTheCrcOfEachPassRecordsAsTheLastColumn) {
     EXPECT_EQ(plain.trace[0].size(), 13u);
 }
 
+// A ghost is only drawn: with --draws its records say where, and the rest of
+// the trace is as without it.
+TEST_F(SimToolTest, AGhostIsDrawnAndChangesNothingElse) {
+    std::ofstream(folder / "ghost.txt") << "1 J\n30 R\n";
+    const std::string script = "1 J\n30 -\n";
+    const SimRun alone = sim(script, "--draws");
+    const SimRun racing =
+        sim(script, "--draws --draws-dump 11 --ghost '" + (folder / "ghost.txt").string() + "'");
+    ASSERT_EQ(racing.exitStatus, 0) << racing.err;
+    EXPECT_EQ(racing.out, alone.out);
+    ASSERT_EQ(racing.trace.size(), alone.trace.size());
+    int drawnOtherwise = 0;
+    for (std::size_t row = 0; row < racing.trace.size(); ++row) {
+        const std::vector<std::string>& with = racing.trace[row];
+        const std::vector<std::string>& without = alone.trace[row];
+        ASSERT_EQ(std::vector(with.begin(), with.end() - 1),
+                  std::vector(without.begin(), without.end() - 1))
+            << "row " << row;
+        drawnOtherwise += with.back() != without.back() ? 1 : 0;
+    }
+    EXPECT_EQ(drawnOtherwise, 30) << "every play pass draws the ghost";
+    // Pass 11 is play frame 9: the ghost has walked ten steps of 5 pixels.
+    EXPECT_NE(racing.err.find("\nghost 50 "), std::string::npos) << racing.err;
+
+    std::ofstream(folder / "ghost.txt") << "1 J\n30 X\n";
+    const SimRun refused = sim(script, "--ghost '" + (folder / "ghost.txt").string() + "'");
+    EXPECT_EQ(refused.exitStatus, 2);
+    EXPECT_NE(refused.err.find("ghost.txt: line 2"), std::string::npos) << refused.err;
+    EXPECT_TRUE(refused.trace.empty());
+}
+
 TEST_F(SimToolTest, DrawsDumpNeedsAPassNumber) {
     for (const char* options : {"--draws-dump 0", "--draws-dump x", "--draws-dump -1"}) {
         EXPECT_EQ(sim("1 -\n", options).exitStatus, 2) << options;

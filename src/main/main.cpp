@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -5,8 +6,10 @@
 #include "editor/editor.h"
 #include "editor/open_file.h"
 #include "main/game.h"
+#include "main/ghost.h"
 #include "main/session.h"
 #include "stage/stage_file.h"
+#include "text/shown_name.h"
 
 int main(int argc, char** argv) {
     // The command line comes before the platform, so that --help, --version
@@ -35,7 +38,8 @@ int main(int argc, char** argv) {
                        "with a floor)")
             ->type_name("FILE")
             ->check(cli::kNotEmpty)
-            ->excludes("--stage-file", "--stage-link", "--demo", "--record", "--clock-start");
+            ->excludes("--stage-file", "--stage-link", "--demo", "--record", "--ghost",
+                       "--clock-start");
     int fromStage = 0;
     app.add_option("--from", fromStage, "Start a new FILE of --edit from built-in stage N")
         ->type_name("N")
@@ -63,6 +67,11 @@ int main(int argc, char** argv) {
     if (startGame(game) != 0) {
         abandonSession(session);
         return -1;
+    }
+    if (!sessionOptions.ghostScript.empty() &&
+        !prepareGhost(session.ghost, sessionOptions.clockStart, game)) {
+        std::fprintf(stderr, "pyoko: ghost script '%s' starts no run of a stage; no ghost\n",
+                     text::shownName(sessionOptions.ghostScript).c_str());
     }
     bool running = true;
     while (running) {

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "main/game.h"
+#include "main/ghost.h"
 #include "main/play_step.h"
 #include "platform/clock_arithmetic.h"
 #include "platform/platform.h"
@@ -64,6 +65,7 @@ void playFrame(Game& game) {
     Player& player = game.player;
     if (game.playFrames == 0) startRun(game);
     playStep(player, StageDrawing::Draw);
+    drawGhost(game);
     platform::drawImage(static_cast<int>(player.screenX), static_cast<int>(player.y),
                         player.graphic);
     game.playFrames += 1;
@@ -71,5 +73,6 @@ void playFrame(Game& game) {
 
     const platform::Colour white = platform::colour(255, 255, 255);
     drawHeadsUp(game, white);
+    drawRaceResult(game, white);
     if (player.cleared == 1) runClearSequence(white);
 }

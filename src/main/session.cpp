@@ -18,13 +18,13 @@ namespace {
 
 // Read as pyoko-sim reads it, with the same bounds on lines and passes and
 // the same check of the stage files it was recorded with.
-bool loadDemo(const SessionOptions& options, sim::ScriptSteps& steps) {
-    const std::string& path = options.demoScript;
+bool loadScript(const char* role, const std::string& path, const SessionOptions& options,
+                sim::ScriptSteps& steps) {
     sim::ScriptParse script = sim::readScriptFile(path);
     if (script.error.empty())
         script.error = sim::stageFilesMismatch(script.stageFiles, options.stageFiles);
     if (!script.error.empty()) {
-        std::fprintf(stderr, "pyoko: demo script '%s': %s\n", text::shownName(path).c_str(),
+        std::fprintf(stderr, "pyoko: %s script '%s': %s\n", role, text::shownName(path).c_str(),
                      script.error.c_str());
         return false;
     }
@@ -64,6 +64,10 @@ void addSessionOptions(CLI::App& app, SessionOptions& options) {
                        "Write the keys of every loop pass to FILE as a pyoko-sim script")
             ->type_name("FILE")
             ->check(cli::kNotEmpty);
+    app.add_option("--ghost", options.ghostScript,
+                   "Race the chick of a pyoko-sim script's run, drawn half transparent")
+        ->type_name("SCRIPT")
+        ->check(cli::kNotEmpty);
     app.add_flag("--force", options.force, "Let --record replace an existing FILE")->needs(record);
     app.add_option_function<std::int64_t>(
            "--clock-start",
@@ -71,7 +75,8 @@ void addSessionOptions(CLI::App& app, SessionOptions& options) {
                options.clockStart = ms;
                options.clockStartGiven = true;
            },
-           "The game clock's first reading with --demo or --record (default 10000000)")
+           "The game clock's first reading with --demo, --record or --ghost (default "
+           "10000000)")
         ->type_name("MS")
         ->transform(cli::wholeNumber(0, cli::kLatestClockStart));
 }
@@ -79,13 +84,15 @@ void addSessionOptions(CLI::App& app, SessionOptions& options) {
 bool beginSession(const SessionOptions& options, Session& session) {
     const bool demo = !options.demoScript.empty();
     const bool record = !options.recordFile.empty();
+    const bool ghost = !options.ghostScript.empty();
+    if (ghost && !loadScript("ghost", options.ghostScript, options, session.ghost)) return false;
     if (!demo && !record) {
-        if (!options.clockStartGiven) return true;
-        std::fprintf(stderr, "pyoko: --clock-start is for --demo or --record\n");
+        if (!options.clockStartGiven || ghost) return true;
+        std::fprintf(stderr, "pyoko: --clock-start is for --demo, --record or --ghost\n");
         return false;
     }
     sim::ScriptSteps steps;
-    if (demo && !loadDemo(options, steps)) return false;
+    if (demo && !loadScript("demo", options.demoScript, options, steps)) return false;
     if (record && !openRecording(options, session)) return false;
 
     session.active = true;

@@ -18,6 +18,7 @@ inline constexpr int kUsageError = 2;
 struct SessionOptions {
     std::string demoScript;
     std::string recordFile;
+    std::string ghostScript;
     bool force = false;
     std::int64_t clockStart = 10000000;  // pyoko-sim's default
     bool clockStartGiven = false;
@@ -29,7 +30,8 @@ struct SessionOptions {
 void addSessionOptions(CLI::App& app, SessionOptions& options);
 
 struct Session {
-    bool active = false;  // a demo or a recording: the game clock, actions per pass
+    sim::ScriptSteps ghost;  // the ghost's script, raced with any session
+    bool active = false;     // a demo or a recording: the game clock, actions per pass
     bool demo = false;
     sim::Playback playback;
     bool recording = false;
@@ -38,8 +40,8 @@ struct Session {
     long passesDone = 0;  // passes the platform had started at the last afterLoopPass()
 };
 
-// Before the window opens: reads and checks the demo script, creates the
-// recording and switches the platform over. False after one line on stderr
+// Before the window opens: reads and checks the demo and ghost scripts,
+// creates the recording and switches the platform over. False after one line on stderr
 // saying what is wrong; the game then exits with kUsageError.
 bool beginSession(const SessionOptions& options, Session& session);
 

@@ -68,6 +68,9 @@ int loadImage(const char* fileName);
 // Draws at the image's own size, clipped to the screen, alpha blended, with
 // exact black left out of images without alpha; handle -1 draws nothing.
 void drawImage(int x, int y, int handle);
+// As drawImage(), but half transparent: the ghost of a run raced against,
+// seen through.
+void drawImageAsGhost(int x, int y, int handle);
 // The character height in pixels of later text (16 until set).
 void setFontSize(int size);
 // UTF-8 text with the top-left corner of its first character cell at (x, y).

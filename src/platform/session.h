@@ -1,5 +1,6 @@
-// What the real game's backend adds for watching and recording runs: the
-// game clock pyoko-sim runs on, and actions fixed for a whole loop pass.
+// What the game's backends add for watching, recording and racing runs: the
+// game clock pyoko-sim runs on, actions fixed for a whole loop pass, and
+// runs played offstage.
 // These are plain steps; reading a script into passes and writing passes
 // into a recording happen above the platform (src/main/session.cpp). Nothing
 // here is switched on until asked for: the backend then reads the machine's
@@ -35,5 +36,18 @@ void setNextPassActions(int actions);
 // for the latest (kept only once fixActionsPerPass() is on).
 long passesStarted();
 int passActions();
+
+// A run played out of sight and hearing, as a ghost's run is worked out
+// before the player races it. From goOffstage() until comeBackOnstage():
+// present(), processMessages() and clearDrawTarget() return 0 at once and
+// show nothing; nothing drawn, set or played reaches the screen, the
+// speakers or the headless records; actionsHeld() answers what
+// setOffstageActions() gave last; clockMs() reads
+// virtualClockMs(start, presents, waited) over the presents and waits made
+// offstage, and waits take no time. The game clock, the passes and the
+// actions of a demo or a recording see none of it. Images still load.
+void goOffstage(std::int64_t start);
+void setOffstageActions(int actions);
+void comeBackOnstage();
 
 }  // namespace platform

@@ -34,8 +34,8 @@ std::string drawRecords() {
         } else {
             const headless::DrawnImage& image = images[nextImage++];
             if (!meetsScreen(image)) continue;
-            records += "image " + std::to_string(image.x) + ' ' + std::to_string(image.y) + ' ' +
-                       headless::imageFile(image.handle) + '\n';
+            records += (image.ghost ? "ghost " : "image ") + std::to_string(image.x) + ' ' +
+                       std::to_string(image.y) + ' ' + headless::imageFile(image.handle) + '\n';
         }
     }
     return records;

@@ -12,6 +12,7 @@ namespace sim {
 // last cleared, in call order, one line each ending in '\n':
 //   `image X Y NAME` for an image whose 32 x 32 box meets the screen, NAME
 //                    being the file the image was loaded from;
+//   `ghost X Y NAME` the same for an image drawn half transparent;
 //   `text X Y SIZE STRING` for every text, SIZE the font size in force.
 // Nothing else the game calls leaves a line.
 std::string drawRecords();

@@ -9,6 +9,7 @@
 
 #include "cli/command_line.h"
 #include "main/game.h"
+#include "main/ghost.h"
 #include "platform/headless/headless.h"
 #include "script/script.h"
 #include "sim/draw_records.h"
@@ -32,6 +33,7 @@ struct Options {
     std::vector<std::string> stageFiles;
     std::vector<std::string> stageLinks;
     std::string linkFile;
+    std::string ghostPath;
     bool draws = false;
     long drawsDumpPass = 0;  // 0: none
 };
@@ -65,6 +67,11 @@ void defineOptions(CLI::App& app, Options& options) {
                    "Print the text of a link to the stage in FILE (see --stage-link) and run "
                    "nothing: alone, without SCRIPT")
         ->type_name("FILE")
+        ->check(cli::kNotEmpty);
+    app.add_option("--ghost", options.ghostPath,
+                   "Race the chick of GHOST's run, a pyoko-sim script: drawn half transparent "
+                   "(with --draws, as `ghost` records)")
+        ->type_name("GHOST")
         ->check(cli::kNotEmpty);
     app.add_option("SCRIPT", options.scriptPath,
                    "Lines of `COUNT KEYS`: KEYS (L, R, J, B, E or -) held for COUNT passes")
@@ -118,18 +125,25 @@ int main(int argc, char** argv) {
     if (!useStages(options.stageFiles, options.stageLinks, error, &chosenStages)) {
         return cli::refuse(app, error);
     }
-    sim::ScriptParse script = sim::readScriptFile(options.scriptPath);
-    if (script.error.empty()) {
-        std::vector<sim::RecordedStageFile> given;
-        given.reserve(chosenStages.size());
-        for (const ChosenStage& stage : chosenStages) {
-            given.push_back(
-                sim::recordedStageFile(stage.stage, stage.link, stage.name, stage.contents));
-        }
-        script.error = sim::stageFilesMismatch(script.stageFiles, given);
+    std::vector<sim::RecordedStageFile> given;
+    given.reserve(chosenStages.size());
+    for (const ChosenStage& stage : chosenStages) {
+        given.push_back(
+            sim::recordedStageFile(stage.stage, stage.link, stage.name, stage.contents));
     }
-    if (!script.error.empty()) {
-        return cli::refuse(app, text::shownName(options.scriptPath) + ": " + script.error);
+    // A recording is played only on the stage files it was made with.
+    const auto readScript = [&given](const std::string& path) {
+        sim::ScriptParse read = sim::readScriptFile(path);
+        if (read.error.empty()) read.error = sim::stageFilesMismatch(read.stageFiles, given);
+        if (!read.error.empty()) read.error = text::shownName(path) + ": " + read.error;
+        return read;
+    };
+    const sim::ScriptParse script = readScript(options.scriptPath);
+    if (!script.error.empty()) return cli::refuse(app, script.error);
+    sim::ScriptParse ghost;
+    if (!options.ghostPath.empty()) {
+        ghost = readScript(options.ghostPath);
+        if (!ghost.error.empty()) return cli::refuse(app, ghost.error);
     }
 
     std::FILE* trace = nullptr;
@@ -147,6 +161,10 @@ int main(int argc, char** argv) {
     headless::setRecordDrawing(options.draws || options.drawsDumpPass != 0);
     Game game{};
     startGame(game);
+    if (!options.ghostPath.empty() && !prepareGhost(ghost.steps, options.clockStart, game)) {
+        std::fprintf(stderr, "pyoko-sim: note: %s starts no run of a stage; no ghost\n",
+                     text::shownName(options.ghostPath).c_str());
+    }
     sim::runScript(script.steps, game, [&](long pass) {
         if (trace != nullptr) {
             std::fprintf(trace, "%s\n", sim::traceLine(pass, game, options.draws).c_str());

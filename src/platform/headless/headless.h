@@ -1,5 +1,7 @@
 // Controls of the headless backend, for tests and tools: scripted keys, a
-// virtual clock and a record of what the game drew and played.
+// virtual clock and a record of what the game drew and played. It also keeps
+// platform/session.h's offstage runs; the rest of that header is the real
+// game's.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +28,7 @@ struct DrawnImage {
     int x;
     int y;
     int handle;
+    bool ghost = false;  // drawn half transparent, by drawImageAsGhost()
 };
 
 // Which record list a draw call went to, for putting the two lists back into

@@ -7,6 +7,7 @@
 #include "platform/headless/headless.h"
 #include "platform/headless/pass_input.h"
 #include "platform/platform.h"
+#include "platform/session.h"
 
 namespace {
 
@@ -25,6 +26,12 @@ struct HeadlessState {
     std::vector<headless::DrawnImage> images;
     std::vector<headless::DrawKind> drawOrder;
     std::vector<headless::DrawnRectangle> rectangles;
+    // A run played offstage (platform/session.h) and its own clock.
+    bool offstage = false;
+    std::int64_t offstageStart = 0;
+    std::int64_t offstagePresents = 0;
+    std::int64_t offstageWaited = 0;
+    int offstageActions = 0;
 };
 
 HeadlessState state;
@@ -79,18 +86,27 @@ namespace platform {
 int initialise() { return state.initialiseFails ? -1 : 0; }
 
 int present() {
-    state.presents += 1;
+    (state.offstage ? state.offstagePresents : state.presents) += 1;
     return 0;
 }
 
 int processMessages() {
+    // An offstage run's passes take none of the player's.
+    if (state.offstage) return 0;
     if (!state.quitRequested && !headless::detail::takeNextPassInput()) state.quitRequested = true;
     return state.quitRequested ? -1 : 0;
 }
 int clearDrawTarget() { return 0; }
-int actionsHeld() { return state.heldKeys; }
-int clockMs() { return virtualClockMs(state.clockStart, state.presents, state.waited); }
-void waitMs(int ms) { state.waited += ms; }
+int actionsHeld() { return state.offstage ? state.offstageActions : state.heldKeys; }
+
+int clockMs() {
+    if (state.offstage) {
+        return virtualClockMs(state.offstageStart, state.offstagePresents, state.offstageWaited);
+    }
+    return virtualClockMs(state.clockStart, state.presents, state.waited);
+}
+
+void waitMs(int ms) { (state.offstage ? state.offstageWaited : state.waited) += ms; }
 
 // An image "loads" when one of its candidate files is not empty; pixels are
 // never decoded, so the handle only names the file.
@@ -104,28 +120,52 @@ int loadImage(const char* fileName) {
     return -1;
 }
 
-void drawImage(int x, int y, int handle) {
+namespace {
+
+void recordImage(int x, int y, int handle, bool ghost) {
     if (handle < 0 || handle >= static_cast<int>(state.imageFiles.size())) return;
-    if (state.recordDrawing) {
-        state.images.push_back({x, y, handle});
+    if (state.recordDrawing && !state.offstage) {
+        state.images.push_back({x, y, handle, ghost});
         state.drawOrder.push_back(headless::DrawKind::Image);
     }
 }
 
+}  // namespace
+
+void drawImage(int x, int y, int handle) { recordImage(x, y, handle, false); }
+void drawImageAsGhost(int x, int y, int handle) { recordImage(x, y, handle, true); }
+
 void fillRectangle(int x, int y, int width, int height, Colour colour, int alpha) {
-    if (state.recordDrawing) state.rectangles.push_back({x, y, width, height, colour, alpha});
+    if (state.recordDrawing && !state.offstage) {
+        state.rectangles.push_back({x, y, width, height, colour, alpha});
+    }
 }
 
-void setFontSize(int size) { state.fontSize = size; }
+void setFontSize(int size) {
+    if (!state.offstage) state.fontSize = size;
+}
 
 void drawText(int x, int y, const char* text, Colour /*colour*/) {
-    if (state.recordDrawing) {
+    if (state.recordDrawing && !state.offstage) {
         state.texts.push_back({x, y, state.fontSize, text});
         state.drawOrder.push_back(headless::DrawKind::Text);
     }
 }
 
-void playSoundFile(const char* fileName) { state.sounds.push_back(fileName); }
+void playSoundFile(const char* fileName) {
+    if (!state.offstage) state.sounds.push_back(fileName);
+}
+
+void goOffstage(std::int64_t start) {
+    state.offstage = true;
+    state.offstageStart = start;
+    state.offstagePresents = 0;
+    state.offstageWaited = 0;
+    state.offstageActions = 0;
+}
+
+void setOffstageActions(int actions) { state.offstageActions = actions; }
+void comeBackOnstage() { state.offstage = false; }
 
 void shutdown() {}
 

@@ -11,6 +11,7 @@ namespace platform {
 // CLOCK_BOOTTIME counts from boot, suspend included, and needs nothing
 // initialised, so the clock works before the window exists.
 int clockMs() {
+    if (sdl::isOffstage()) return sdl::offstageClockMs();
     if (sdl::gameClockOn()) return sdl::gameClockMs();
     timespec now;
     clock_gettime(CLOCK_BOOTTIME, &now);
@@ -22,6 +23,10 @@ int clockMs() {
 // next present then ends the loop.
 void waitMs(int ms) {
     constexpr int kPumpIntervalMs = 10;
+    if (sdl::isOffstage()) {
+        sdl::countOffstageWait(ms);
+        return;
+    }
     sdl::countWait(ms);
     if (ms <= 0) return;
     Uint64 frequency = SDL_GetPerformanceFrequency();

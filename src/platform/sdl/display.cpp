@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/session_hooks.h"
 
 namespace platform {
 namespace sdl {
@@ -149,6 +150,7 @@ int initialise() {
 }
 
 int clearDrawTarget() {
+    if (sdl::isOffstage()) return 0;
     if (sdl::screen.renderer == nullptr) return -1;
     SDL_SetRenderTarget(sdl::screen.renderer, sdl::screen.backBuffer);
     SDL_SetRenderDrawColor(sdl::screen.renderer, 0, 0, 0, 255);

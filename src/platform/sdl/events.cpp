@@ -177,6 +177,7 @@ bool quitArrived() {
 
 int processMessages() {
     using sdl::screen;
+    if (sdl::isOffstage()) return 0;
     if (screen.window == nullptr) return -1;
     SDL_Event event;
     sdl::forgetKeyTaps();

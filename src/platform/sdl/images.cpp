@@ -13,6 +13,7 @@
 #include "platform/asset_path.h"
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/session_hooks.h"
 
 namespace platform {
 namespace sdl {
@@ -161,13 +162,32 @@ int loadImage(const char* fileName) {
     return -1;
 }
 
-void drawImage(int x, int y, int handle) {
-    using sdl::images;
-    if (handle < 0 || handle >= static_cast<int>(images.size())) return;
-    const sdl::Image& image = images[handle];
+namespace sdl {
+namespace {
+
+constexpr Uint8 kOpaque = 255;
+// Half of the image shows, half of what lies under it.
+constexpr Uint8 kGhostAlpha = 128;
+
+void drawImageWithAlpha(int x, int y, int handle, Uint8 alpha) {
+    if (isOffstage() || handle < 0 || handle >= static_cast<int>(images.size())) return;
+    const Image& image = images[handle];
     if (x >= kScreenWidth || y >= kScreenHeight || x <= -image.width || y <= -image.height) return;
     SDL_Rect where = {x, y, image.width, image.height};
-    SDL_RenderCopy(sdl::screen.renderer, image.texture, nullptr, &where);
+    // The alpha multiplies the image's own, so a ghost keeps its see-through
+    // parts; it is put back at once, as every other draw of the image is whole.
+    if (alpha != kOpaque) SDL_SetTextureAlphaMod(image.texture, alpha);
+    SDL_RenderCopy(screen.renderer, image.texture, nullptr, &where);
+    if (alpha != kOpaque) SDL_SetTextureAlphaMod(image.texture, kOpaque);
+}
+
+}  // namespace
+}  // namespace sdl
+
+void drawImage(int x, int y, int handle) { sdl::drawImageWithAlpha(x, y, handle, sdl::kOpaque); }
+
+void drawImageAsGhost(int x, int y, int handle) {
+    sdl::drawImageWithAlpha(x, y, handle, sdl::kGhostAlpha);
 }
 
 }  // namespace platform

@@ -48,6 +48,9 @@ void setNextPassActions(int actions) { sdl::fixed.next = actions; }
 long passesStarted() { return sdl::fixed.passes; }
 int passActions() { return sdl::fixed.actions; }
 
-int actionsHeld() { return sdl::fixed.on ? sdl::fixed.actions : sdl::liveActions(); }
+int actionsHeld() {
+    if (sdl::isOffstage()) return sdl::offstageActions();
+    return sdl::fixed.on ? sdl::fixed.actions : sdl::liveActions();
+}
 
 }  // namespace platform

@@ -29,6 +29,10 @@ void showPictureAgain() {
 
 int present() {
     using sdl::screen;
+    if (sdl::isOffstage()) {
+        sdl::countOffstagePresent();
+        return 0;
+    }
     sdl::countPresent();
     if (screen.renderer == nullptr || screen.quitRequested) return 1;
     sdl::drawPicture();

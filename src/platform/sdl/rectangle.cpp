@@ -1,10 +1,12 @@
 // Filled rectangles, blended over the picture: the stage editor's marks.
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/session_hooks.h"
 
 namespace platform {
 
 void fillRectangle(int x, int y, int width, int height, Colour colour, int alpha) {
+    if (sdl::isOffstage()) return;
     if (sdl::screen.renderer == nullptr || width <= 0 || height <= 0 || alpha <= 0) return;
     SDL_SetRenderDrawBlendMode(sdl::screen.renderer,
                                alpha >= 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);

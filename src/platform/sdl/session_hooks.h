@@ -1,5 +1,5 @@
-// Where the backend's own files feed the game clock and the per-pass actions
-// of platform/session.h.
+// Where the backend's own files feed the game clock, the per-pass actions
+// and the offstage runs of platform/session.h.
 #pragma once
 
 namespace platform::sdl {
@@ -15,5 +15,13 @@ void startPass();
 // The keyboard's, the pad's and the page's on-screen buttons' actions as
 // processMessages() last brought them up to date; none without a window.
 int liveActions();
+
+// offstage.cpp: while a run is played offstage, every operation that would
+// show, play, wait or read the player's inputs asks these instead.
+bool isOffstage();
+void countOffstagePresent();
+void countOffstageWait(int ms);
+int offstageClockMs();
+int offstageActions();
 
 }  // namespace platform::sdl

@@ -9,6 +9,7 @@
 #include "platform/asset_path.h"
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/session_hooks.h"
 
 namespace platform {
 namespace sdl {
@@ -57,7 +58,7 @@ void closeAudio() {
 }  // namespace sdl
 
 void playSoundFile(const char* fileName) {
-    if (!sdl::audioOpen) return;
+    if (!sdl::audioOpen || sdl::isOffstage()) return;
     // The slot is emptied even when the new file turns out to be unplayable.
     sdl::stopSound();
     std::vector<std::string> candidates = assetCandidates(fileName);

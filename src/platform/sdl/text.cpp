@@ -11,6 +11,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/session_hooks.h"
 
 namespace platform {
 namespace sdl {
@@ -226,10 +227,14 @@ void freeTextCache() {
 
 }  // namespace sdl
 
-void setFontSize(int size) { sdl::fontSize = std::clamp(size, 1, sdl::kMaxFontSize); }
+void setFontSize(int size) {
+    if (sdl::isOffstage()) return;
+    sdl::fontSize = std::clamp(size, 1, sdl::kMaxFontSize);
+}
 
 void drawText(int x, int y, const char* text, Colour colour) {
     using sdl::cache;
+    if (sdl::isOffstage()) return;
     if (sdl::screen.renderer == nullptr || text == nullptr || text[0] == '\0') return;
     if (sdl::drawGlyphs(x, y, text, colour)) return;
     std::string key = sdl::cacheKey(sdl::fontSize, colour, text);

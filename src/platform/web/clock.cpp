@@ -3,6 +3,7 @@
 
 #include "platform/clock_arithmetic.h"
 #include "platform/platform.h"
+#include "platform/sdl/session_hooks.h"
 
 namespace platform {
 
@@ -15,12 +16,19 @@ constexpr double kStartMs = 10000000.0;
 
 }  // namespace
 
-int clockMs() { return clockReading(static_cast<std::int64_t>(kStartMs + emscripten_get_now())); }
+int clockMs() {
+    if (sdl::isOffstage()) return sdl::offstageClockMs();
+    return clockReading(static_cast<std::int64_t>(kStartMs + emscripten_get_now()));
+}
 
 // The page must not hang, so the wait hands control back to the browser
 // (asyncify) and the frame loop resumes where it was; the browser's events
 // queue up meanwhile, as they do during the desktop's wait.
 void waitMs(int ms) {
+    if (sdl::isOffstage()) {
+        sdl::countOffstageWait(ms);
+        return;
+    }
     if (ms > 0) emscripten_sleep(static_cast<unsigned>(ms));
 }
 
