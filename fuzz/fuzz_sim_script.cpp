@@ -24,19 +24,20 @@ constexpr int kAllKeys = platform::kAllActions;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const sim::ScriptParse parse = sim::parseScript(text);
+    const script::ScriptParse parse = script::parseScript(text);
     if (!parse.error.empty()) {
         if (!parse.steps.empty()) fail("a failed parse kept steps");
         return 0;
     }
 
     std::string written;
-    for (const sim::ScriptStep& step : parse.steps) {
-        if (step.passes < 1 || step.passes > sim::kMaxStepPasses) fail("a step count out of range");
+    for (const script::ScriptStep& step : parse.steps) {
+        if (step.passes < 1 || step.passes > script::kMaxStepPasses)
+            fail("a step count out of range");
         if ((step.keys & ~kAllKeys) != 0) fail("a step holds an unknown key");
-        written += std::to_string(step.passes) + ' ' + sim::keysToLetters(step.keys) + '\n';
+        written += std::to_string(step.passes) + ' ' + script::keysToLetters(step.keys) + '\n';
     }
-    const sim::ScriptParse again = sim::parseScript(written);
+    const script::ScriptParse again = script::parseScript(written);
     if (!again.error.empty()) fail("a written-out script does not parse");
     if (again.steps.size() != parse.steps.size()) fail("a written-out script has other steps");
     if (!(again.steps == parse.steps)) fail("a written-out script has other steps");

@@ -24,22 +24,22 @@ struct Place {
     bool operator==(const Place&) const = default;
 };
 
-sim::ScriptSteps script(const std::string& text) {
-    sim::ScriptParse parse = sim::parseScript(text);
+script::ScriptSteps script(const std::string& text) {
+    script::ScriptParse parse = script::parseScript(text);
     EXPECT_EQ(parse.error, "");
     return parse.steps;
 }
 
-sim::ScriptSteps clearOfStage1() {
-    sim::ScriptParse parse = sim::readScriptFile(PYOKO_TEST_DATA "/clear-stage1.txt");
+script::ScriptSteps clearOfStage1() {
+    script::ScriptParse parse = script::readScriptFile(PYOKO_TEST_DATA "/clear-stage1.txt");
     EXPECT_EQ(parse.error, "");
     return parse.steps;
 }
 
 // The solver's clear with one frame of standing still after the stage start.
-sim::ScriptSteps slowerClearOfStage1() {
-    sim::ScriptSteps steps;
-    for (const sim::ScriptStep& step : clearOfStage1()) {
+script::ScriptSteps slowerClearOfStage1() {
+    script::ScriptSteps steps;
+    for (const script::ScriptStep& step : clearOfStage1()) {
         steps.add(step);
         if (steps.size() == 1) steps.add({1, 0});
     }
@@ -63,8 +63,8 @@ protected:
     void TearDown() override { forgetGhost(); }
 
     // A fresh program plays `steps`, racing `ghost` when it has steps.
-    static std::vector<Pass> play(const sim::ScriptSteps& steps,
-                                  const sim::ScriptSteps& ghost = {}) {
+    static std::vector<Pass> play(const script::ScriptSteps& steps,
+                                  const script::ScriptSteps& ghost = {}) {
         resetGlobals();
         forgetGhost();
         Game game{};
@@ -116,7 +116,7 @@ std::string ghostRecord(Place place, int worldX) {
 }
 
 TEST_F(GhostTest, FollowsItsScriptFrameForFrameAndLeavesThePlayerAsWithout) {
-    const sim::ScriptSteps ghost = clearOfStage1();
+    const script::ScriptSteps ghost = clearOfStage1();
     const std::vector<Pass> ghostRun = playPasses(play(ghost));
     ASSERT_GT(ghostRun.size(), 800u);
     bool ghostStrikes = false;
@@ -125,7 +125,7 @@ TEST_F(GhostTest, FollowsItsScriptFrameForFrameAndLeavesThePlayerAsWithout) {
 
     // The player dawdles on the title page and in play, dies on the way and
     // is still playing long after the ghost has cleared.
-    const sim::ScriptSteps player =
+    const script::ScriptSteps player =
         script("30 -\n1 J\n20 -\n38 R\n1 RJ\n20 R\n1 RJ\n300 R\n40 L\n300 R\n400 -\n");
     const std::vector<Pass> alone = play(player);
     const std::vector<Pass> racing = play(player, ghost);
@@ -174,8 +174,8 @@ TEST(RaceDifference, IsThePlayersTimeLessTheGhostsAsTheClockShowsThem) {
 // The clear's frame shows the ghost's time and the difference beside the clock.
 TEST_F(GhostTest, AClearShowsTheGhostsTimeAndTheDifference) {
     struct Case {
-        sim::ScriptSteps player;
-        sim::ScriptSteps ghost;
+        script::ScriptSteps player;
+        script::ScriptSteps ghost;
         const char* text;
     };
     const Case cases[] = {
@@ -208,7 +208,7 @@ TEST_F(GhostTest, IsRacedOnlyOnItsOwnStage) {
     resetGlobals();
     ASSERT_EQ(startGame(game), 0);
     EXPECT_FALSE(prepareGhost(script("100 R\n5 B\n"), headless::kDefaultClockStart, game));
-    EXPECT_FALSE(prepareGhost(sim::ScriptSteps{}, headless::kDefaultClockStart, game));
+    EXPECT_FALSE(prepareGhost(script::ScriptSteps{}, headless::kDefaultClockStart, game));
 }
 
 }  // namespace

@@ -25,16 +25,16 @@ struct Played {
 // A clear of stage 1, a few title frames, then stage 2 started and left
 // mid-run, so that the map, the state and the timers all end far from
 // where a fresh process has them.
-sim::ScriptSteps busyGame() {
+script::ScriptSteps busyGame() {
     std::ifstream file(PYOKO_TEST_DATA "/clear-stage1.txt");
     std::stringstream text;
     text << file.rdbuf() << "40 -\n3 R\n1 J\n60 RJ\n";
-    const sim::ScriptParse script = sim::parseScript(text.str());
+    const script::ScriptParse script = script::parseScript(text.str());
     EXPECT_EQ(script.error, "");
     return script.steps;
 }
 
-Played play(const sim::ScriptSteps& steps) {
+Played play(const script::ScriptSteps& steps) {
     Played played;
     Game game{};
     EXPECT_EQ(startGame(game), 0);
@@ -47,7 +47,7 @@ Played play(const sim::ScriptSteps& steps) {
 }
 
 TEST(ProgramStart, AGameAfterTheResetPlaysExactlyAsTheFirst) {
-    const sim::ScriptSteps steps = busyGame();
+    const script::ScriptSteps steps = busyGame();
     sim::resetToProgramStart();
     const Played first = play(steps);
     ASSERT_EQ(gameState, Play) << "the game must end mid-run for the reset to have work to do";

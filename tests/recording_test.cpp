@@ -27,19 +27,19 @@ using namespace platform;
 using namespace std::chrono_literals;
 
 std::vector<int> expand(const std::string& script) {
-    const sim::ScriptParse parse = sim::parseScript(script);
+    const script::ScriptParse parse = script::parseScript(script);
     EXPECT_EQ(parse.error, "") << script;
     std::vector<int> passes;
-    for (const sim::ScriptStep& step : parse.steps)
+    for (const script::ScriptStep& step : parse.steps)
         passes.insert(passes.end(), step.passes, step.keys);
     return passes;
 }
 
 std::string runLines(const std::vector<int>& passes) {
-    sim::KeyRuns runs;
+    script::KeyRuns runs;
     std::string lines;
-    for (int keys : passes) sim::addPass(runs, keys, lines);
-    sim::closeRun(runs, lines);
+    for (int keys : passes) script::addPass(runs, keys, lines);
+    script::closeRun(runs, lines);
     return lines;
 }
 
@@ -67,11 +67,12 @@ TEST(KeyRuns, OneLinePerRunReadingBackAsThePasses) {
 }
 
 TEST(KeyRuns, ARunLongerThanALineHoldsGoesOnInTheNext) {
-    sim::KeyRuns runs;
+    script::KeyRuns runs;
     std::string lines;
-    for (long pass = 0; pass < sim::kMaxStepPasses + 2; ++pass) sim::addPass(runs, HeldLeft, lines);
-    sim::closeRun(runs, lines);
-    EXPECT_EQ(lines, std::to_string(sim::kMaxStepPasses) + " L\n2 L\n");
+    for (long pass = 0; pass < script::kMaxStepPasses + 2; ++pass)
+        script::addPass(runs, HeldLeft, lines);
+    script::closeRun(runs, lines);
+    EXPECT_EQ(lines, std::to_string(script::kMaxStepPasses) + " L\n2 L\n");
 }
 
 class RecordingFile : public ::testing::Test {
@@ -107,18 +108,18 @@ protected:
 };
 
 TEST_F(RecordingFile, NeverBehindBySecondAndAValidScriptAtEveryPass) {
-    sim::Recording recording;
-    ASSERT_EQ(sim::startRecording(recording, path.c_str(), false, "# header\n"), 0);
+    script::Recording recording;
+    ASSERT_EQ(script::startRecording(recording, path.c_str(), false, "# header\n"), 0);
     EXPECT_FALSE(std::filesystem::exists(path)) << "the name is taken only once play starts";
 
     // 20 s at 60 passes a second: long runs that span many writes, and short ones.
-    const auto start = sim::RecordingClock::now();
+    const auto start = script::RecordingClock::now();
     std::vector<int> passes;
     for (int pass = 0; pass < 1200; ++pass) {
         const int keys = pass < 700 ? 0 : (pass % 90 < 80 ? HeldRight : HeldRight | HeldSpace);
         const auto now = start + pass * 1000000us / 60;
         passes.push_back(keys);
-        sim::recordPass(recording, keys, now);
+        script::recordPass(recording, keys, now);
 
         const std::string text = contents();
         ASSERT_EQ(text.rfind("# header\n", 0), 0u);
@@ -129,7 +130,7 @@ TEST_F(RecordingFile, NeverBehindBySecondAndAValidScriptAtEveryPass) {
         ASSERT_GE(written.size() + 60, passes.size())
             << "pass " << pass << ": over a second behind";
     }
-    ASSERT_EQ(sim::finishRecording(recording), 0);
+    ASSERT_EQ(script::finishRecording(recording), 0);
     // Runs that went on across writes end up as single lines.
     EXPECT_EQ(contents(), "# header\n" + runLines(passes));
     EXPECT_EQ(names(), std::set<std::string>{"run.txt"});
@@ -137,16 +138,16 @@ TEST_F(RecordingFile, NeverBehindBySecondAndAValidScriptAtEveryPass) {
 
 TEST_F(RecordingFile, AnExistingFileIsReplacedOnlyWhenAskedAndOnlyOncePlayStarts) {
     std::ofstream(path) << "someone's run\n";
-    sim::Recording recording;
-    EXPECT_EQ(sim::startRecording(recording, path.c_str(), false, "# new\n"), EEXIST);
+    script::Recording recording;
+    EXPECT_EQ(script::startRecording(recording, path.c_str(), false, "# new\n"), EEXIST);
     EXPECT_EQ(contents(), "someone's run\n");
 
-    ASSERT_EQ(sim::startRecording(recording, path.c_str(), true, "# new\n"), 0);
+    ASSERT_EQ(script::startRecording(recording, path.c_str(), true, "# new\n"), 0);
     EXPECT_EQ(contents(), "someone's run\n") << "until play starts";
-    sim::recordPass(recording, HeldLeft);
+    script::recordPass(recording, HeldLeft);
     EXPECT_EQ(contents(), "# new\n1 L\n") << "from the first pass on";
-    sim::recordPass(recording, HeldLeft);
-    ASSERT_EQ(sim::finishRecording(recording), 0);
+    script::recordPass(recording, HeldLeft);
+    ASSERT_EQ(script::finishRecording(recording), 0);
     EXPECT_EQ(contents(), "# new\n2 L\n");
     EXPECT_EQ(names(), std::set<std::string>{"run.txt"});
 }
@@ -177,26 +178,26 @@ TEST_F(RecordingFile, AStartThatFailsLeavesTheFileAsItWas) {
     const std::string old = "someone's run\n";
     const struct {
         const char* name;
-        void (*fail)(sim::Recording&, const char* file, bool replace);
+        void (*fail)(script::Recording&, const char* file, bool replace);
     } cases[] = {
         {"the header cannot be written",
-         [](sim::Recording& recording, const char* file, bool replace) {
+         [](script::Recording& recording, const char* file, bool replace) {
              const FileSizeLimit full(kHeader.size() - 1);
-             EXPECT_EQ(sim::startRecording(recording, file, replace, kHeader), EFBIG);
+             EXPECT_EQ(script::startRecording(recording, file, replace, kHeader), EFBIG);
          }},
         {"the game does not start",
-         [](sim::Recording& recording, const char* file, bool replace) {
-             ASSERT_EQ(sim::startRecording(recording, file, replace, kHeader), 0);
-             sim::abandonRecording(recording);
+         [](script::Recording& recording, const char* file, bool replace) {
+             ASSERT_EQ(script::startRecording(recording, file, replace, kHeader), 0);
+             script::abandonRecording(recording);
          }},
         {"the disk fills before the first write from play",
-         [](sim::Recording& recording, const char* file, bool replace) {
-             ASSERT_EQ(sim::startRecording(recording, file, replace, kHeader), 0);
+         [](script::Recording& recording, const char* file, bool replace) {
+             ASSERT_EQ(script::startRecording(recording, file, replace, kHeader), 0);
              {
                  const FileSizeLimit full(kHeader.size());
-                 sim::recordPass(recording, HeldRight);
+                 script::recordPass(recording, HeldRight);
              }
-             EXPECT_EQ(sim::finishRecording(recording), EFBIG);
+             EXPECT_EQ(script::finishRecording(recording), EFBIG);
              EXPECT_FALSE(recording.named);
          }},
     };
@@ -205,7 +206,7 @@ TEST_F(RecordingFile, AStartThatFailsLeavesTheFileAsItWas) {
             SCOPED_TRACE(std::string(c.name) + (present ? ", a file there" : ", no file there"));
             std::filesystem::remove(path);
             if (present) std::ofstream(path) << old;
-            sim::Recording recording;
+            script::Recording recording;
             c.fail(recording, path.c_str(), present);
             if (present) {
                 EXPECT_EQ(contents(), old);
@@ -219,27 +220,27 @@ TEST_F(RecordingFile, AStartThatFailsLeavesTheFileAsItWas) {
 
     // Someone else's file takes the name while the window opens: it is kept.
     std::filesystem::remove(path);
-    sim::Recording recording;
-    ASSERT_EQ(sim::startRecording(recording, path.c_str(), false, header), 0);
+    script::Recording recording;
+    ASSERT_EQ(script::startRecording(recording, path.c_str(), false, header), 0);
     std::ofstream(path) << old;
-    sim::recordPass(recording, HeldRight);
-    EXPECT_EQ(sim::finishRecording(recording), EEXIST);
+    script::recordPass(recording, HeldRight);
+    EXPECT_EQ(script::finishRecording(recording), EEXIST);
     EXPECT_EQ(contents(), old);
     EXPECT_EQ(names(), std::set<std::string>{"run.txt"});
 }
 
 TEST_F(RecordingFile, WhatCannotBeRecordedToIsRefusedAtOnceWithTheReason) {
-    sim::Recording recording;
+    script::Recording recording;
     const std::filesystem::path missing = folder / "no-such-folder" / "run.txt";
-    EXPECT_EQ(sim::startRecording(recording, missing.c_str(), true, "# x\n"), ENOENT);
+    EXPECT_EQ(script::startRecording(recording, missing.c_str(), true, "# x\n"), ENOENT);
     for (const bool replace : {false, true}) {
-        EXPECT_EQ(sim::startRecording(recording, folder.c_str(), replace, "# x\n"), EISDIR);
+        EXPECT_EQ(script::startRecording(recording, folder.c_str(), replace, "# x\n"), EISDIR);
     }
     EXPECT_EQ(names(), std::set<std::string>{});
     // A device no file can replace is written in place.
-    ASSERT_EQ(sim::startRecording(recording, "/dev/null", true, "# x\n"), 0);
-    sim::recordPass(recording, HeldLeft);
-    EXPECT_EQ(sim::finishRecording(recording), 0);
+    ASSERT_EQ(script::startRecording(recording, "/dev/null", true, "# x\n"), 0);
+    script::recordPass(recording, HeldLeft);
+    EXPECT_EQ(script::finishRecording(recording), 0);
     EXPECT_TRUE(recording.named);
 }
 
@@ -251,20 +252,20 @@ namespace {
 // back as the stages they name.
 TEST(RecordingHeader, NamesAnyStageFilesInLinesTheReaderReadsBack) {
     const std::string hash(64, 'a');
-    const std::vector<sim::RecordedStageFile> stages = {
+    const std::vector<script::RecordedStageFile> stages = {
         {1, false, "plain.txt", hash},
         {2, false, "new\nline \x1b[31m red\\" + std::string(3000, 'x'), std::string(64, 'b')},
         {3, true, "1AAAB_-" + std::string(5000, 'z'), std::string(64, 'c')},
     };
-    const std::string header = sim::recordingHeader("1.0.0", 10000000, stages);
-    const sim::ScriptParse parse = sim::parseScript(header + "1 J\n");
+    const std::string header = script::recordingHeader("1.0.0", 10000000, stages);
+    const script::ScriptParse parse = script::parseScript(header + "1 J\n");
     ASSERT_EQ(parse.error, "");
     EXPECT_EQ(parse.steps.size(), 1u);
     std::istringstream lines(header);
     int count = 0;
     for (std::string line; std::getline(lines, line); ++count) {
         EXPECT_EQ(line.front(), '#');
-        EXPECT_LE(line.size(), sim::kMaxLineBytes);
+        EXPECT_LE(line.size(), script::kMaxLineBytes);
         EXPECT_EQ(line.find_first_of("\x1b\r\t"), std::string::npos) << line.substr(0, 80);
     }
     EXPECT_EQ(count, 4);
@@ -273,14 +274,14 @@ TEST(RecordingHeader, NamesAnyStageFilesInLinesTheReaderReadsBack) {
         EXPECT_EQ(parse.stageFiles[index].stage, stages[index].stage);
         EXPECT_EQ(parse.stageFiles[index].link, stages[index].link);
         EXPECT_EQ(parse.stageFiles[index].sha256, stages[index].sha256);
-        EXPECT_EQ(parse.stageFiles[index].name, sim::shownFileName(stages[index].name));
+        EXPECT_EQ(parse.stageFiles[index].name, script::shownFileName(stages[index].name));
     }
-    const std::string shown = sim::shownFileName(stages[1].name);
+    const std::string shown = script::shownFileName(stages[1].name);
     const std::string escaped = "new\\nline \\033[31m red\\\\x";
     EXPECT_EQ(shown.substr(0, escaped.size()), escaped);
     EXPECT_EQ(shown.size(), 1003u);
     EXPECT_TRUE(shown.ends_with("x...")) << "cut short";
-    EXPECT_EQ(sim::stageFilesMismatch(parse.stageFiles, stages), "");
+    EXPECT_EQ(script::stageFilesMismatch(parse.stageFiles, stages), "");
 }
 
 }  // namespace

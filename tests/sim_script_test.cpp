@@ -15,14 +15,14 @@ namespace {
 
 using namespace headless;
 
-std::vector<std::pair<long, int>> stepList(const sim::ScriptSteps& steps) {
+std::vector<std::pair<long, int>> stepList(const script::ScriptSteps& steps) {
     std::vector<std::pair<long, int>> list;
-    for (const sim::ScriptStep& step : steps) list.emplace_back(step.passes, step.keys);
+    for (const script::ScriptStep& step : steps) list.emplace_back(step.passes, step.keys);
     return list;
 }
 
 TEST(SimScript, ReadsStepsSkippingBlanksAndComments) {
-    const sim::ScriptParse parse = sim::parseScript(
+    const script::ScriptParse parse = script::parseScript(
         "# start stage 1\n"
         "\n"
         "1 J\n"
@@ -75,14 +75,15 @@ TEST(SimScript, RejectsAnyOtherLineNamingIt) {
         "99999999999999999999 L",
     };
     for (const char* line : badLines) {
-        const sim::ScriptParse parse = sim::parseScript(std::string("1 -\n# fine\n") + line + "\n");
+        const script::ScriptParse parse =
+            script::parseScript(std::string("1 -\n# fine\n") + line + "\n");
         EXPECT_TRUE(parse.steps.empty()) << line;
         EXPECT_EQ(parse.error.rfind("line 3:", 0), 0u) << line << " gave: " << parse.error;
     }
 }
 
 TEST(SimScript, BoundsLineLengthAndTotalPasses) {
-    const std::string longest = "1 -" + std::string(sim::kMaxLineBytes - 3, ' ');
+    const std::string longest = "1 -" + std::string(script::kMaxLineBytes - 3, ' ');
     const std::string tenMillion = "10000000 R\n";
     std::string hundredMillion;
     for (int line = 0; line < 10; ++line) hundredMillion += tenMillion;
@@ -93,14 +94,14 @@ TEST(SimScript, BoundsLineLengthAndTotalPasses) {
         {"1 -\n" + longest + "\n", ""},
         {"1 -\n" + longest + "\r\n", "line 2: longer than 4096 bytes"},
         {"1 -\n" + longest + " \n", "line 2: longer than 4096 bytes"},
-        {"#" + std::string(sim::kMaxLineBytes - 1, 'c') + "\n1 -", ""},
-        {"#" + std::string(sim::kMaxLineBytes, 'c') + "\n1 -", "line 1: longer than 4096 bytes"},
+        {"#" + std::string(script::kMaxLineBytes - 1, 'c') + "\n1 -", ""},
+        {"#" + std::string(script::kMaxLineBytes, 'c') + "\n1 -", "line 1: longer than 4096 bytes"},
         {std::string(1 << 20, '\0'), "line 1: longer than 4096 bytes"},
         {hundredMillion, ""},
         {"# many\n" + hundredMillion + "1 -\n", "line 12: more than 100000000 passes in all"},
     };
     for (const auto& c : cases) {
-        const sim::ScriptParse parse = sim::parseScript(c.script);
+        const script::ScriptParse parse = script::parseScript(c.script);
         EXPECT_EQ(parse.error, c.error) << c.script.substr(0, 40);
         if (!c.error.empty()) {
             EXPECT_TRUE(parse.steps.empty()) << c.error;
@@ -133,7 +134,7 @@ TEST(SimScript, ReadsFilesAndPipesBoundedAndRefusesWhatIsNoScript) {
         {"/dev/null", "", 0},
     };
     for (const auto& c : cases) {
-        const sim::ScriptParse parse = sim::readScriptFile(c.path.string());
+        const script::ScriptParse parse = script::readScriptFile(c.path.string());
         EXPECT_EQ(parse.error, c.error) << c.path;
         EXPECT_EQ(parse.steps.size(), c.steps) << c.path;
     }
@@ -142,8 +143,8 @@ TEST(SimScript, ReadsFilesAndPipesBoundedAndRefusesWhatIsNoScript) {
 }
 
 TEST(SimScript, AByteOrderMarkMayComeFirstAndNowhereElse) {
-    const std::string bom(sim::kByteOrderMark);
-    const std::string longest = "1 -" + std::string(sim::kMaxLineBytes - 3, ' ');
+    const std::string bom(script::kByteOrderMark);
+    const std::string longest = "1 -" + std::string(script::kMaxLineBytes - 3, ' ');
     const struct {
         std::string script;
         std::string error;
@@ -159,8 +160,8 @@ TEST(SimScript, AByteOrderMarkMayComeFirstAndNowhereElse) {
     for (const auto& c : cases) {
         // As text, and as a file read a piece at a time (served from memory).
         headless::serveFile("script.txt", c.script);
-        for (const sim::ScriptParse& parse :
-             {sim::parseScript(c.script), sim::readScriptFile("script.txt")}) {
+        for (const script::ScriptParse& parse :
+             {script::parseScript(c.script), script::readScriptFile("script.txt")}) {
             EXPECT_EQ(parse.error.substr(0, c.error.size()), c.error) << c.script.substr(0, 20);
             EXPECT_EQ(parse.error.empty(), c.error.empty()) << parse.error;
             EXPECT_EQ(parse.steps.size(), c.steps);
@@ -173,9 +174,9 @@ TEST(SimScript, AByteOrderMarkMayComeFirstAndNowhereElse) {
 // across the places where the form changes.
 TEST(SimScript, StepsReadBackAsAddedAtEveryCount) {
     std::vector<std::pair<long, int>> added;
-    sim::ScriptSteps steps;
+    script::ScriptSteps steps;
     for (const long passes : {1L, 2L, 112L, 113L, 127L, 128L, 16383L, 16384L, 2097151L, 2097152L,
-                              sim::kMaxStepPasses}) {
+                              script::kMaxStepPasses}) {
         // Sets a script line can hold, and masks it cannot (a cursor move
         // without the run) that still read back.
         for (const int keys : {0, static_cast<int>(HeldEscape), HeldLeft | HeldRunRight | HeldJump,
@@ -190,7 +191,7 @@ TEST(SimScript, StepsReadBackAsAddedAtEveryCount) {
 }
 
 TEST(SimScript, KeyLettersRoundTrip) {
-    EXPECT_EQ(sim::keysToLetters(0), "-");
+    EXPECT_EQ(script::keysToLetters(0), "-");
     const int keys[] = {HeldLeft,  HeldRight,   HeldSpace,    HeldBackspace, HeldEscape,
                         HeldStart, HeldRunLeft, HeldRunRight, HeldJump};
     const std::string letters = "LRJBES<>^";
@@ -202,22 +203,22 @@ TEST(SimScript, KeyLettersRoundTrip) {
             held |= keys[key];
             if (key < 5) keyboard += letters[key];
         }
-        const std::string written = sim::keysToLetters(held);
-        const sim::ScriptParse parse = sim::parseScript("1 " + written);
+        const std::string written = script::keysToLetters(held);
+        const script::ScriptParse parse = script::parseScript("1 " + written);
         EXPECT_EQ(stepList(parse.steps), (std::vector<std::pair<long, int>>{{1, held}})) << written;
         // The keyboard's five keys are written as they always were.
         if (subset < 1 << 5) {
             EXPECT_EQ(written, keyboard);
         }
     }
-    EXPECT_EQ(sim::keysToLetters(HeldStart | HeldJump), "J");
-    EXPECT_EQ(sim::keysToLetters(HeldRunRight | HeldStart), "S>");
+    EXPECT_EQ(script::keysToLetters(HeldStart | HeldJump), "J");
+    EXPECT_EQ(script::keysToLetters(HeldRunRight | HeldStart), "S>");
 }
 
 TEST(SimScript, PlaybackHandsOutEachPassThenNothing) {
-    sim::Playback playback{sim::parseScript("2 R\n1 LJ\n1 S\n").steps};
+    script::Playback playback{script::parseScript("2 R\n1 LJ\n1 S\n").steps};
     const int expected[] = {HeldRight, HeldRight, HeldLeft | HeldSpace, HeldStart, 0, 0};
-    for (int keys : expected) EXPECT_EQ(sim::nextPassKeys(playback), keys);
+    for (int keys : expected) EXPECT_EQ(script::nextPassKeys(playback), keys);
 }
 
 }  // namespace

@@ -14,11 +14,11 @@
 namespace {
 
 // A clear of stage 1 found by pyoko-solve: 864 play frames, no deaths.
-sim::ScriptSteps clearingScript() {
+script::ScriptSteps clearingScript() {
     std::ifstream file(PYOKO_TEST_DATA "/clear-stage1.txt");
     std::stringstream text;
     text << file.rdbuf();
-    const sim::ScriptParse script = sim::parseScript(text.str());
+    const script::ScriptParse script = script::parseScript(text.str());
     EXPECT_EQ(script.error, "");
     return script.steps;
 }
@@ -28,7 +28,7 @@ struct Recorded {
     int deaths;
 };
 
-Recorded replayAt(std::int64_t clockStart, const sim::ScriptSteps& steps) {
+Recorded replayAt(std::int64_t clockStart, const script::ScriptSteps& steps) {
     sim::resetToProgramStart(clockStart);
     Game game{};
     EXPECT_EQ(startGame(game), 0);
@@ -38,7 +38,7 @@ Recorded replayAt(std::int64_t clockStart, const sim::ScriptSteps& steps) {
 }
 
 TEST(StageClock, SameRunRecordsTheSameTimeAtAnyUptime) {
-    const sim::ScriptSteps steps = clearingScript();
+    const script::ScriptSteps steps = clearingScript();
     ASSERT_FALSE(steps.empty());
     const Recorded reference = replayAt(headless::kDefaultClockStart, steps);
     char shown[32];

@@ -79,8 +79,8 @@ void watchPass(RunWatch& watch, const Game& run, bool played, bool startedRun) {
 }
 
 // Until the script runs out, leaves the loop or has given the ghost's run.
-void playSteps(const sim::ScriptSteps& steps, Game& run, RunWatch& watch) {
-    for (const sim::ScriptStep& step : steps) {
+void playSteps(const script::ScriptSteps& steps, Game& run, RunWatch& watch) {
+    for (const script::ScriptStep& step : steps) {
         platform::setOffstageActions(step.keys);
         for (long pass = 0; pass < step.passes; ++pass) {
             const bool played = gameState == Play;
@@ -101,7 +101,7 @@ long long thousandths(float seconds) {
 
 }  // namespace
 
-bool prepareGhost(const sim::ScriptSteps& steps, std::int64_t clockStart, const Game& game) {
+bool prepareGhost(const script::ScriptSteps& steps, std::int64_t clockStart, const Game& game) {
     Game run = game;
     RunWatch watch;
     platform::goOffstage(clockStart);

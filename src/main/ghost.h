@@ -22,7 +22,7 @@
 // the script's end. Called after startGame() and before the first loop pass,
 // with `game` as startGame() left it; the game's state is as at program
 // start afterwards. False, with no ghost, when the script starts no run.
-bool prepareGhost(const sim::ScriptSteps& steps, std::int64_t clockStart, const Game& game);
+bool prepareGhost(const script::ScriptSteps& steps, std::int64_t clockStart, const Game& game);
 
 // No ghost from now on.
 void forgetGhost();

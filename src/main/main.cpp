@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     sessionOptions.stageFiles.reserve(chosenStages.size());
     for (const ChosenStage& stage : chosenStages) {
         sessionOptions.stageFiles.push_back(
-            sim::recordedStageFile(stage.stage, stage.link, stage.name, stage.contents));
+            script::recordedStageFile(stage.stage, stage.link, stage.name, stage.contents));
     }
     Session session;
     if (!beginSession(sessionOptions, session)) return cli::kUsageError;

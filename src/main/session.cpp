@@ -19,10 +19,10 @@ namespace {
 // Read as pyoko-sim reads it, with the same bounds on lines and passes and
 // the same check of the stage files it was recorded with.
 bool loadScript(const char* role, const std::string& path, const SessionOptions& options,
-                sim::ScriptSteps& steps) {
-    sim::ScriptParse script = sim::readScriptFile(path);
+                script::ScriptSteps& steps) {
+    script::ScriptParse script = script::readScriptFile(path);
     if (script.error.empty())
-        script.error = sim::stageFilesMismatch(script.stageFiles, options.stageFiles);
+        script.error = script::stageFilesMismatch(script.stageFiles, options.stageFiles);
     if (!script.error.empty()) {
         std::fprintf(stderr, "pyoko: %s script '%s': %s\n", role, text::shownName(path).c_str(),
                      script.error.c_str());
@@ -33,9 +33,9 @@ bool loadScript(const char* role, const std::string& path, const SessionOptions&
 }
 
 bool openRecording(const SessionOptions& options, Session& session) {
-    const int error = sim::startRecording(
+    const int error = script::startRecording(
         session.file, options.recordFile.c_str(), options.force,
-        sim::recordingHeader(PYOKO_VERSION, options.clockStart, options.stageFiles));
+        script::recordingHeader(PYOKO_VERSION, options.clockStart, options.stageFiles));
     if (error == EEXIST) {
         std::fprintf(stderr, "pyoko: '%s' exists; give --force to record over it\n",
                      text::shownName(options.recordFile).c_str());
@@ -91,7 +91,7 @@ bool beginSession(const SessionOptions& options, Session& session) {
         std::fprintf(stderr, "pyoko: --clock-start is for --demo, --record or --ghost\n");
         return false;
     }
-    sim::ScriptSteps steps;
+    script::ScriptSteps steps;
     if (demo && !loadScript("demo", options.demoScript, options, steps)) return false;
     if (record && !openRecording(options, session)) return false;
 
@@ -99,9 +99,9 @@ bool beginSession(const SessionOptions& options, Session& session) {
     platform::useGameClock(options.clockStart);
     if (demo) {
         session.demo = true;
-        sim::startPlayback(session.playback, std::move(steps));
+        script::startPlayback(session.playback, std::move(steps));
         platform::fixActionsPerPass(platform::PassActions::Given);
-        platform::setNextPassActions(sim::nextPassKeys(session.playback));
+        platform::setNextPassActions(script::nextPassKeys(session.playback));
     } else {
         platform::fixActionsPerPass(platform::PassActions::Live);
     }
@@ -109,21 +109,21 @@ bool beginSession(const SessionOptions& options, Session& session) {
 }
 
 void abandonSession(Session& session) {
-    if (session.recording) sim::abandonRecording(session.file);
+    if (session.recording) script::abandonRecording(session.file);
 }
 
 void afterLoopPass(Session& session) {
     if (!session.active || platform::passesStarted() == session.passesDone) return;
     session.passesDone = platform::passesStarted();
-    if (session.recording) sim::recordPass(session.file, platform::passActions());
-    if (session.demo) platform::setNextPassActions(sim::nextPassKeys(session.playback));
+    if (session.recording) script::recordPass(session.file, platform::passActions());
+    if (session.demo) platform::setNextPassActions(script::nextPassKeys(session.playback));
 }
 
 int endSession(Session& session) {
     if (!session.active) return 0;
     int status = 0;
     if (session.recording) {
-        const int error = sim::finishRecording(session.file);
+        const int error = script::finishRecording(session.file);
         if (error != 0) {
             // A recording that never got its name left the file as it was.
             std::fprintf(stderr, "pyoko: writing the recording '%s' failed: %s%s\n",

@@ -24,19 +24,19 @@ struct SessionOptions {
     bool clockStartGiven = false;
     // The stage files of this run: named in a recording's header, and the
     // ones a demo script must have been recorded with.
-    std::vector<sim::RecordedStageFile> stageFiles;
+    std::vector<script::RecordedStageFile> stageFiles;
 };
 
 void addSessionOptions(CLI::App& app, SessionOptions& options);
 
 struct Session {
-    sim::ScriptSteps ghost;  // the ghost's script, raced with any session
-    bool active = false;     // a demo or a recording: the game clock, actions per pass
+    script::ScriptSteps ghost;  // the ghost's script, raced with any session
+    bool active = false;        // a demo or a recording: the game clock, actions per pass
     bool demo = false;
-    sim::Playback playback;
+    script::Playback playback;
     bool recording = false;
     std::string recordFile;
-    sim::Recording file;
+    script::Recording file;
     long passesDone = 0;  // passes the platform had started at the last afterLoopPass()
 };
 

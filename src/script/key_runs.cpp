@@ -2,7 +2,7 @@
 
 #include "script/script.h"
 
-namespace sim {
+namespace script {
 
 void addPass(KeyRuns& runs, int keys, std::string& lines) {
     if (runs.passes > 0 && (keys != runs.keys || runs.passes == kMaxStepPasses)) {
@@ -22,4 +22,4 @@ void closeRun(KeyRuns& runs, std::string& lines) {
     runs.passes = 0;
 }
 
-}  // namespace sim
+}  // namespace script

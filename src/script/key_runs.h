@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace sim {
+namespace script {
 
 struct KeyRuns {
     int keys = 0;
@@ -23,4 +23,4 @@ std::string openRunLine(const KeyRuns& runs);
 // later pass with the same keys starts a line of its own.
 void closeRun(KeyRuns& runs, std::string& lines);
 
-}  // namespace sim
+}  // namespace script

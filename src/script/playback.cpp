@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace sim {
+namespace script {
 
 void startPlayback(Playback& playback, ScriptSteps steps) {
     playback.steps = std::move(steps);
@@ -21,4 +21,4 @@ int nextPassKeys(Playback& playback) {
     return playback.step->keys;
 }
 
-}  // namespace sim
+}  // namespace script

@@ -4,7 +4,7 @@
 
 #include "script/script.h"
 
-namespace sim {
+namespace script {
 
 struct Playback {
     ScriptSteps steps;
@@ -18,4 +18,4 @@ void startPlayback(Playback& playback, ScriptSteps steps);
 // The keys of the next pass; none once the script has run out.
 int nextPassKeys(Playback& playback);
 
-}  // namespace sim
+}  // namespace script

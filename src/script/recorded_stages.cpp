@@ -2,7 +2,7 @@
 
 #include "text/shown_name.h"
 
-namespace sim {
+namespace script {
 namespace {
 
 constexpr std::string_view kStageLineStart = "# stage ";
@@ -114,4 +114,4 @@ std::string stageFilesMismatch(const std::vector<RecordedStageFile>& recorded,
     return {};
 }
 
-}  // namespace sim
+}  // namespace script

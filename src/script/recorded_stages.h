@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace sim {
+namespace script {
 
 struct RecordedStageFile {
     int stage = 0;       // 1 to 3
@@ -46,4 +46,4 @@ std::string stageFilesMismatch(const std::vector<RecordedStageFile>& recorded,
 // well within a script line.
 std::string shownFileName(std::string_view name);
 
-}  // namespace sim
+}  // namespace script

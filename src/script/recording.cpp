@@ -2,7 +2,7 @@
 
 #include "platform/platform.h"
 
-namespace sim {
+namespace script {
 namespace {
 
 void writeAt(Recording& recording, const std::string& text, std::int64_t offset) {
@@ -70,4 +70,4 @@ void abandonRecording(Recording& recording) {
     recording.file = -1;
 }
 
-}  // namespace sim
+}  // namespace script

@@ -15,7 +15,7 @@
 
 #include "script/key_runs.h"
 
-namespace sim {
+namespace script {
 
 using RecordingClock = std::chrono::steady_clock;
 inline constexpr RecordingClock::duration kRecordingWriteInterval = std::chrono::seconds(1);
@@ -52,4 +52,4 @@ int finishRecording(Recording& recording);
 // For a start that failed before play: removes what startRecording() wrote.
 void abandonRecording(Recording& recording);
 
-}  // namespace sim
+}  // namespace script

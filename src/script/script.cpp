@@ -5,7 +5,7 @@
 
 #include "platform/held_keys.h"
 
-namespace sim {
+namespace script {
 namespace {
 
 constexpr std::string_view kBlanks = " \t\r";
@@ -214,4 +214,4 @@ std::string keysToLetters(int keys) {
     return letters.empty() ? "-" : letters;
 }
 
-}  // namespace sim
+}  // namespace script

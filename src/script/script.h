@@ -12,7 +12,7 @@
 
 #include "script/recorded_stages.h"
 
-namespace sim {
+namespace script {
 
 inline constexpr long kMaxStepPasses = 10000000;
 // Bounds on the whole script, so that no input (a device, a pipe without
@@ -146,4 +146,4 @@ ScriptParse readScriptFile(const std::string& path);
 // the actions the letters can hold are written.
 std::string keysToLetters(int keys);
 
-}  // namespace sim
+}  // namespace script

@@ -5,7 +5,7 @@
 #include "platform/platform.h"
 #include "script/script.h"
 
-namespace sim {
+namespace script {
 
 ScriptParse readScriptFile(const std::string& path) {
     ScriptReader reader;
@@ -50,4 +50,4 @@ ScriptParse readScriptFile(const std::string& path) {
     return std::move(reader).finish();
 }
 
-}  // namespace sim
+}  // namespace script

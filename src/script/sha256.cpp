@@ -4,7 +4,7 @@
 
 #include "script/recorded_stages.h"
 
-namespace sim {
+namespace script {
 namespace {
 
 std::string sha256Hex(std::string_view bytes) {
@@ -29,4 +29,4 @@ RecordedStageFile recordedStageFile(int stage, bool link, const std::string& nam
     return {stage, link, name, sha256Hex(contents)};
 }
 
-}  // namespace sim
+}  // namespace script

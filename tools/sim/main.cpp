@@ -125,22 +125,22 @@ int main(int argc, char** argv) {
     if (!useStages(options.stageFiles, options.stageLinks, error, &chosenStages)) {
         return cli::refuse(app, error);
     }
-    std::vector<sim::RecordedStageFile> given;
+    std::vector<script::RecordedStageFile> given;
     given.reserve(chosenStages.size());
     for (const ChosenStage& stage : chosenStages) {
         given.push_back(
-            sim::recordedStageFile(stage.stage, stage.link, stage.name, stage.contents));
+            script::recordedStageFile(stage.stage, stage.link, stage.name, stage.contents));
     }
     // A recording is played only on the stage files it was made with.
     const auto readScript = [&given](const std::string& path) {
-        sim::ScriptParse read = sim::readScriptFile(path);
-        if (read.error.empty()) read.error = sim::stageFilesMismatch(read.stageFiles, given);
+        script::ScriptParse read = script::readScriptFile(path);
+        if (read.error.empty()) read.error = script::stageFilesMismatch(read.stageFiles, given);
         if (!read.error.empty()) read.error = text::shownName(path) + ": " + read.error;
         return read;
     };
-    const sim::ScriptParse script = readScript(options.scriptPath);
+    const script::ScriptParse script = readScript(options.scriptPath);
     if (!script.error.empty()) return cli::refuse(app, script.error);
-    sim::ScriptParse ghost;
+    script::ScriptParse ghost;
     if (!options.ghostPath.empty()) {
         ghost = readScript(options.ghostPath);
         if (!ghost.error.empty()) return cli::refuse(app, ghost.error);

@@ -11,9 +11,9 @@ namespace sim {
 // 1-based pass number after each pass that did not leave the loop. Returns
 // false when a pass left the loop (Escape), true when the script ran out.
 template <typename AfterPass>
-bool runScript(const ScriptSteps& steps, Game& game, AfterPass afterPass) {
+bool runScript(const script::ScriptSteps& steps, Game& game, AfterPass afterPass) {
     long pass = 0;
-    for (const ScriptStep& step : steps) {
+    for (const script::ScriptStep& step : steps) {
         headless::setHeldKeys(step.keys);
         for (long repeat = 0; repeat < step.passes; ++repeat) {
             headless::clearRecords();

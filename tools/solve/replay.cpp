@@ -30,11 +30,11 @@ int stageSelectKeys(int stage) {
 
 std::string clearScript(int stage, const std::vector<int>& inputs, const std::string& comment) {
     std::string script = "# " + comment + "\n";
-    script += "1 " + sim::keysToLetters(stageSelectKeys(stage)) + "\n";
+    script += "1 " + script::keysToLetters(stageSelectKeys(stage)) + "\n";
     for (std::size_t first = 0; first < inputs.size();) {
         std::size_t end = first;
         while (end < inputs.size() && inputs[end] == inputs[first]) ++end;
-        script += std::to_string(end - first) + " " + sim::keysToLetters(inputs[first]) + "\n";
+        script += std::to_string(end - first) + " " + script::keysToLetters(inputs[first]) + "\n";
         first = end;
     }
     // The next pass is a title frame, which records the clear.
@@ -44,7 +44,7 @@ std::string clearScript(int stage, const std::vector<int>& inputs, const std::st
 
 ReplayResult replayScript(const std::string& script, int stage, std::int64_t clockStart) {
     ReplayResult replay;
-    const sim::ScriptParse parse = sim::parseScript(script);
+    const script::ScriptParse parse = script::parseScript(script);
     if (!parse.error.empty()) return replay;
     resetSearchProcess(clockStart);
     Game game{};
