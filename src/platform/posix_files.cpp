@@ -22,27 +22,6 @@ struct RecordingFile {
 };
 std::vector<RecordingFile> recordingFiles;
 
-// A name in the folder of `path` that no other file has: hidden, and telling
-// whose it is should a crash leave it behind.
-int createBeside(const std::string& path, std::string& temporary, int& error) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    // Short enough for any file system's name limit, whatever `path` is.
-    const std::string name = path.substr(folder.size()).substr(0, 160);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = folder;
-        temporary += '.';
-        temporary += name;
-        temporary += ".pyoko-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return fd;
-        if (errno != EEXIST) break;
-    }
-    error = errno;
-    temporary.clear();
-    return -1;
-}
-
 // Renames without replacing; file systems without that kind of rename get a
 // link and an unlink, which cannot replace either.
 int renameNoReplace(const char* from, const char* to) {
@@ -62,6 +41,25 @@ RecordingFile* recordingFile(int handle) {
 }
 
 }  // namespace
+
+int createBeside(const std::string& path, std::string& temporary, int& error) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    // Short enough for any file system's name limit, whatever `path` is.
+    const std::string name = path.substr(folder.size()).substr(0, 160);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = folder;
+        temporary += '.';
+        temporary += name;
+        temporary += ".pyoko-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) break;
+    }
+    error = errno;
+    temporary.clear();
+    return -1;
+}
 
 int openFileToRead(const char* path, int& error) {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace platform::posix {
 
@@ -16,5 +17,10 @@ int createRecordingFile(const char* path, bool replace, int& error);
 int writeRecordingFile(int handle, const char* data, std::size_t size, std::int64_t offset);
 int publishRecordingFile(int handle);
 int closeRecordingFile(int handle);
+
+// Creates a new file in the folder of `path` under a name no other file has:
+// hidden, and telling whose it is should a crash leave it behind. Its
+// descriptor, or -1 with `error` set and `temporary` empty.
+int createBeside(const std::string& path, std::string& temporary, int& error);
 
 }  // namespace platform::posix

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/posix_files.h"
 
 namespace {
 
@@ -21,26 +22,6 @@ std::string followLinks(const char* path) {
     if (::lstat(path, &status) != 0 || !S_ISLNK(status.st_mode)) return path;
     char resolved[PATH_MAX];
     return ::realpath(path, resolved) != nullptr ? resolved : path;
-}
-
-// A new file beside `path`, hidden, with a name saying whose it is should
-// a crash leave it behind.
-int createBeside(const std::string& path, std::string& temporary, int& error) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    // Short enough for any file system's name limit, whatever `path` is.
-    const std::string name = path.substr(folder.size()).substr(0, 160);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = folder;
-        temporary += '.';
-        temporary += name;
-        temporary += ".pyoko-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return fd;
-        if (errno != EEXIST) break;
-    }
-    error = errno;
-    return -1;
 }
 
 int writeAll(int fd, const char* data, std::size_t size) {
@@ -79,7 +60,7 @@ int writeWholeFile(const char* path, const char* data, std::size_t size) {
     if (exists && ::access(target.c_str(), W_OK) != 0) return errno;
     std::string temporary;
     int error = 0;
-    const int fd = createBeside(target, temporary, error);
+    const int fd = platform::posix::createBeside(target, temporary, error);
     if (fd < 0) return error;
     if (exists) ::fchmod(fd, status.st_mode & 07777);
     error = writeAll(fd, data, size);
