@@ -377,10 +377,19 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
+    def do_GET(self):
+        # A connection the browser opened ahead of time outlives the server's
+        # stop: once stopped, it answers nothing, as a server gone would.
+        if self.server.stopped:
+            self.close_connection = True
+            return
+        super().do_GET()
+
 
 def serve(folder):
     handler = functools.partial(QuietHandler, directory=str(folder))
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server.stopped = False
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -443,7 +452,11 @@ class Fingers:
         check(*self.settle())
 
     def tap(self, target):
-        self.place(0, target)
+        """Down and up at once. The page keeps a press until the game takes
+        it, so a tap shorter than a frame counts once; waiting in between for
+        the page to show the button held would, on a busy machine, hold it
+        past the title page's repeat and step twice."""
+        self.browser.touch("touchStart", {0: self.browser.centre(self.selector(target))})
         self.lift_all()
 
 
@@ -797,6 +810,7 @@ def offline(s):
     wanted = {path.name for path in s.page_folder.iterdir()} - {"service-worker.js", "versions.txt", "FONT-LICENSE.txt"}
     kept = set(wait_until(lambda: s.browser.evaluate(KEPT_FILES), lambda names: wanted <= set(names)))
     check(wanted <= kept, f"the service worker keeps the page's files (missing: {sorted(wanted - kept)})")
+    s.server.stopped = True
     s.server.shutdown()
     s.server.server_close()
     answer = s.browser.evaluate(SERVER_ANSWER)
