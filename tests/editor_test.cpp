@@ -535,12 +535,26 @@ TEST_F(EditorTest, TheClearCheckFindsAClearToWatchAndSavesAProofThatPyokoSimRepl
               0u)
         << contentsOf(folder / "sim.out");
 
-    // Any edit clears the mark: nothing to watch, and the next save claims
-    // no proof and leaves no script behind.
+    // An edit clears the mark, nothing is left to watch; the mark is of the
+    // stage as checked, so undoing the edit brings it back.
     drag(MouseLeft, 12, 12, 10, 10);
     EXPECT_TRUE(anyTextContains("changed since the clear check"));
     press(KeyD);
     EXPECT_EQ(editor.mode, EditorMode::Editing);
+    press(KeyUndo);
+    EXPECT_TRUE(anyTextContains("fastest clear found"));
+
+    // Opened again, the proof holds while the stage is as the file had it;
+    // once edited, the next save claims none and leaves no script behind.
+    open(path);
+    pass();
+    press(KeySave);
+    EXPECT_NE(contentsOf(path).find(proof), std::string::npos);
+    EXPECT_TRUE(fs::exists(folder / "stage.clear.txt"));
+    headless::pressPaletteKey(3);
+    pass();
+    drag(MouseLeft, 12, 12, 10, 10);
+    ASSERT_EQ(cell(12, 10), Spike);
     press(KeySave);
     EXPECT_EQ(contentsOf(path).find(";clear check:"), std::string::npos);
     EXPECT_FALSE(fs::exists(folder / "stage.clear.txt"));
