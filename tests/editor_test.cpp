@@ -549,6 +549,8 @@ TEST_F(EditorTest, TheClearCheckFindsAClearToWatchAndSavesAProofThatPyokoSimRepl
     open(path);
     pass();
     press(KeySave);
+    press(KeyEscape);  // no names again
+    ASSERT_EQ(editor.mode, EditorMode::Editing);
     EXPECT_NE(contentsOf(path).find(proof), std::string::npos);
     EXPECT_TRUE(fs::exists(folder / "stage.clear.txt"));
     headless::pressPaletteKey(3);
