@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-
 #include <sys/wait.h>
 
 #include <chrono>
@@ -523,16 +522,17 @@ TEST_F(EditorTest, TheClearCheckFindsAClearToWatchAndSavesAProofThatPyokoSimRepl
     ASSERT_NE(saved.find(proof), std::string::npos) << saved;
     const std::size_t replayAt = saved.find("replay: pyoko-sim ");
     ASSERT_NE(replayAt, std::string::npos) << saved;
-    const std::string replay = saved.substr(replayAt + 18, saved.find('\n', replayAt) - replayAt - 18);
+    const std::string replay =
+        saved.substr(replayAt + 18, saved.find('\n', replayAt) - replayAt - 18);
     EXPECT_EQ(replay, "--stage-file 1=stage.txt stage.clear.txt");
-    const std::string command = "cd '" + folder.string() + "' && " PYOKO_SIM_PATH " " + replay +
-                                " >sim.out 2>&1";
+    const std::string command =
+        "cd '" + folder.string() + "' && " PYOKO_SIM_PATH " " + replay + " >sim.out 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << contentsOf(folder / "sim.out");
-    EXPECT_EQ(contentsOf(folder / "sim.out")
-                  .rfind("1,1," + editor.check.seconds + "," + std::to_string(editor.check.deaths),
-                         0),
-              0u)
+    EXPECT_EQ(
+        contentsOf(folder / "sim.out")
+            .rfind("1,1," + editor.check.seconds + "," + std::to_string(editor.check.deaths), 0),
+        0u)
         << contentsOf(folder / "sim.out");
 
     // An edit clears the mark, nothing is left to watch; the mark is of the
@@ -586,8 +586,8 @@ TEST_F(EditorTest, TheClearCheckStopsWhenAskedAndAnswersAnImpossibleStageHonestl
     const int column = editor.check.column;
     EXPECT_GE(column, 9);
     EXPECT_LT(column, 30);
-    EXPECT_TRUE(anyTextContains("no clear within 300 frames, furthest column " +
-                                std::to_string(column)));
+    EXPECT_TRUE(
+        anyTextContains("no clear within 300 frames, furthest column " + std::to_string(column)));
     // The column is marked where the view shows it.
     headless::holdEditorKeys(KeyRight);
     while (column * kTileSize - editor.scroll >= 15 * kTileSize) pass();

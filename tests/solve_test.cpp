@@ -385,8 +385,9 @@ TEST_F(SolveStageFileTest, ReportLinesTellTheSearchOneFactALine) {
     std::ofstream(pit) << [] {
         std::string text;
         for (int row = 0; row < 15; ++row) {
-            text += (row == 14 ? std::string(10, '#') + std::string(130, '.') : std::string(140, '.')) +
-                    "\n";
+            text +=
+                (row == 14 ? std::string(10, '#') + std::string(130, '.') : std::string(140, '.')) +
+                "\n";
         }
         return text;
     }();

@@ -41,8 +41,8 @@ bool takeReportLine(ClearCheck& check, const std::string& line) {
     if (kind == "noclear") {
         char stop[16] = {};
         char searched[16] = {};
-        if (std::sscanf(line.c_str(), "noclear %d %d %15s %15s", &check.frames, &check.column,
-                        stop, searched) != 4) {
+        if (std::sscanf(line.c_str(), "noclear %d %d %15s %15s", &check.frames, &check.column, stop,
+                        searched) != 4) {
             return false;
         }
         check.stop = stop;
@@ -88,8 +88,8 @@ void followClearCheck(Editor& editor) {
     if (!check.output.ended) return;
     // A clear counts once the solver has checked it by replay and ended well.
     const bool cleared = check.state == CheckState::Cleared && check.output.status == 0;
-    const bool answered = cleared || (check.state == CheckState::NotCleared &&
-                                      check.output.status == 1);
+    const bool answered =
+        cleared || (check.state == CheckState::NotCleared && check.output.status == 1);
     if (!answered) check.state = CheckState::Failed;
 }
 
@@ -140,9 +140,9 @@ std::string clearCheckText(const Editor& editor) {
             std::snprintf(text, sizeof text, "no clear within %d frames, furthest column %d%s",
                           check.frames, check.column,
                           check.stop == "nostates" && check.searchedAll ? " (none can clear)"
-                          : check.searchedAll                          ? " (every way tried)"
-                          : check.stop == "time"                       ? " (time ran out)"
-                                                                       : "");
+                          : check.searchedAll                           ? " (every way tried)"
+                          : check.stop == "time"                        ? " (time ran out)"
+                                                                        : "");
             break;
         case CheckState::Failed:
             std::snprintf(text, sizeof text, "the clear check could not finish (status %d)",
@@ -181,8 +181,8 @@ int writeProof(Editor& editor) {
     const std::string stageName = text::shownName(fileName(document.path));
     const std::string scriptName = text::shownName(fileName(scriptPath));
     const std::string replay = "pyoko-sim --stage-file 1=" + stageName + " " + scriptName;
-    const std::string script = "# the clear check's proof for " + stageName + ": " + replay +
-                               "\n" + check.script;
+    const std::string script =
+        "# the clear check's proof for " + stageName + ": " + replay + "\n" + check.script;
     const int error = platform::writeWholeFile(scriptPath.c_str(), script.data(), script.size());
     if (error != 0) return error;
     editor.proofScriptWritten = true;

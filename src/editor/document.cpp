@@ -131,7 +131,7 @@ std::vector<FileLine> linesToWrite(const Document& document) {
                document.lineEnd);
     std::string author;
     const std::size_t authorAt = findComment(lines, kAuthorComment, author);
-    const std::size_t namesEnd = authorAt < lines.size() ? authorAt + 1
+    const std::size_t namesEnd = authorAt < lines.size()  ? authorAt + 1
                                  : titleAt < lines.size() ? titleAt + 1
                                                           : 0;
     setComment(lines, kProofComment, document.proof, namesEnd, document.lineEnd);

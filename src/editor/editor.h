@@ -11,8 +11,8 @@
 #include "editor/document.h"
 #include "editor/history.h"
 #include "main/game.h"
-#include "script/playback.h"
 #include "platform/platform.h"
+#include "script/playback.h"
 
 enum class EditorMode {
     Editing,

@@ -44,8 +44,10 @@ void endTestPlay(Editor& editor, Game& game) {
     editor.buttonsBefore = platform::mouse().buttons;
     platform::TextLine note;
     if (run.cleared) {
-        note << (run.practice ? "練習クリア！" : run.demo ? "デモ: クリア！" : "クリア！") << StageTime{run.seconds} << "秒 死亡"
-             << run.deaths << "回";
+        note << (run.practice ? "練習クリア！"
+                 : run.demo   ? "デモ: クリア！"
+                              : "クリア！")
+             << StageTime{run.seconds} << "秒 死亡" << run.deaths << "回";
     } else {
         note << "試遊をやめました (死亡" << run.deaths << "回)";
     }

@@ -18,8 +18,8 @@ namespace platform::posix {
 namespace {
 
 struct Child {
-    pid_t pid = -1;  // until reaped
-    int output = -1;  // the read end of its standard output, until it ends
+    pid_t pid = -1;       // until reaped
+    int output = -1;      // the read end of its standard output, until it ends
     std::string partial;  // a line still without its newline
 };
 Child child;
@@ -106,8 +106,8 @@ bool startSolver(const std::string& program, const std::vector<std::string>& arg
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    const int error = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(),
-                                    environ);
+    const int error =
+        ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[1]);

@@ -20,8 +20,7 @@ namespace platform {
 
 bool startSolver(const std::vector<std::string>& arguments) {
     return posix::startSolver(
-        solverProgram.empty() ? posix::besideThisProgram("pyoko-solve") : solverProgram,
-        arguments);
+        solverProgram.empty() ? posix::besideThisProgram("pyoko-solve") : solverProgram, arguments);
 }
 void readSolverOutput(SolverOutput& output) { posix::readSolverOutput(output); }
 void stopSolver() { posix::stopSolver(); }
