@@ -12,8 +12,6 @@
 #include <cstring>
 #include <filesystem>
 
-extern char** environ;
-
 namespace platform::posix {
 namespace {
 
@@ -81,6 +79,7 @@ bool startSolver(const std::string& program, const std::vector<std::string>& arg
         words.push_back(std::to_string(affordableMiB()));
     }
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
 
