@@ -92,6 +92,9 @@ bool startSolver(const std::string& program, const std::vector<std::string>& arg
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    // Nothing else of the game's (the instance lock, the display, sound) is
+    // the solver's to hold.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     // The game's own signal handling is not the solver's: a closed pipe or
     // an interrupt ends it.
     posix_spawnattr_t attributes;

@@ -112,7 +112,7 @@ int actionsHeld() {
 }
 
 // The headless clock is the game clock already; only its start is set.
-void useGameClock(std::int64_t start) { state.clockStart = start; }
+void useGameClock(std::int64_t start) { state.clock.start = start; }
 
 void fixActionsPerPass(PassActions source) {
     state.actionsFixed = true;
