@@ -64,6 +64,8 @@ protected:
 
     void TearDown() override {
         endGame();
+        // Test play puts the stage being edited in the run's stage 1.
+        useBuiltinStages();
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
