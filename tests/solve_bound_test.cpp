@@ -66,8 +66,8 @@ const SmallStage kStages[] = {
 class SolveBoundTest : public ::testing::TestWithParam<SmallStage> {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("pyoko-solve-bound-test-" + std::to_string(::getpid()));
+        folder =
+            fs::temp_directory_path() / ("pyoko-solve-bound-test-" + std::to_string(::getpid()));
         fs::create_directories(folder);
         stageFile = folder / "stage.txt";
         std::ofstream(stageFile) << stageText(GetParam().changes);
@@ -183,8 +183,7 @@ TEST(SolveBoundLine, SaysTheClearIsTheFewestOnlyWhenProven) {
         EXPECT_LT(bound, frames) << narrow;
     } else {
         EXPECT_NE(narrow.find(", proven minimum\n"), std::string::npos) << narrow;
-        EXPECT_NE(narrow.find("stage 1: " + std::to_string(fewest) + " frames"),
-                  std::string::npos)
+        EXPECT_NE(narrow.find("stage 1: " + std::to_string(fewest) + " frames"), std::string::npos)
             << narrow;
     }
 

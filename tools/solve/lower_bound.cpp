@@ -138,8 +138,7 @@ void addMove(Moves& moves, int endX, int endCounters) {
     moves.furthest[endCounters] = std::max(moves.furthest[endCounters], endX);
 }
 
-Moves movesFrom(const std::array<Reach, 3>& reaches, const std::array<int, 3>& walked,
-                int state) {
+Moves movesFrom(const std::array<Reach, 3>& reaches, const std::array<int, 3>& walked, int state) {
     Moves moves;
     moves.furthest.fill(-1);
     const int sinceJump = state / 2 + 1;
@@ -222,7 +221,8 @@ ClearBound computeClearBound(const StageMap& map, int startX) {
 
     ClearBound bound(static_cast<std::size_t>(positions));
     for (int x = 0; x < positions; ++x) {
-        bound[static_cast<std::size_t>(x)] = frames[static_cast<std::size_t>(x) * kCounters + kReady];
+        bound[static_cast<std::size_t>(x)] =
+            frames[static_cast<std::size_t>(x) * kCounters + kReady];
     }
     return bound;
 }

@@ -506,8 +506,7 @@ int lowerBoundOf(const Search& search, SearchEnd end, int frame) {
     // last frame.
     if (!search.goal.found && end != SearchEnd::NoStateLeft) {
         for (const KeptState& state : search.frontier) {
-            least =
-                std::min(least, frame + boundAt(search.bound, packedWorldX(state.key.player)));
+            least = std::min(least, frame + boundAt(search.bound, packedWorldX(state.key.player)));
         }
     }
     if (least == INT_MAX) return 0;
@@ -613,8 +612,8 @@ SolveResult solveStage(const SolveOptions& options, std::vector<ProvePass>* pass
                                std::chrono::steady_clock::time_point began) {
         if (passes == nullptr) return;
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
-        passes->push_back({pass.beam, pass.knownClear, result.end, result.frames,
-                           result.lowerBound, took.count()});
+        passes->push_back({pass.beam, pass.knownClear, result.end, result.frames, result.lowerBound,
+                           took.count()});
     };
     if (!options.prove) {
         const auto began = std::chrono::steady_clock::now();

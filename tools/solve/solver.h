@@ -114,10 +114,10 @@ struct SolveResult {
 
 // One search of a --prove run, as it went.
 struct ProvePass {
-    long beam = 0;        // 0: every state that could beat knownClear
-    int knownClear = 0;   // the clear it had to beat, 0 if none
+    long beam = 0;       // 0: every state that could beat knownClear
+    int knownClear = 0;  // the clear it had to beat, 0 if none
     SearchEnd end = SearchEnd::FramesRanOut;
-    int frames = 0;       // of its clear, or searched
+    int frames = 0;  // of its clear, or searched
     int lowerBound = 0;
     double seconds = 0.0;
 };
