@@ -58,10 +58,13 @@ const SmallStage kStages[] = {
     {"right conveyors", {{14, 106, 125, 'R'}}},
     // Open above: jumps and double jumps. (Springs and hidden blocks
     // multiply the states past what an exhaustive search does in seconds.)
-    {"spike pit after left conveyors",
-     {{12, 112, 120, '.'}, {14, 113, 114, 'L'}, {14, 116, 117, '^'}}},
+    {"spike pit after a left conveyor",
+     {{12, 113, 119, '.'}, {14, 114, 114, 'L'}, {14, 117, 118, '^'}}},
     {"block to jump over", {{12, 112, 118, '.'}, {13, 115, 115, '#'}}},
 };
+
+// Test names and failures show the stage's name, not its bytes.
+void PrintTo(const SmallStage& stage, std::ostream* out) { *out << stage.name; }
 
 class SolveBoundTest : public ::testing::TestWithParam<SmallStage> {
 protected:
