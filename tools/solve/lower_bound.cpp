@@ -18,8 +18,10 @@
 //   any row: a right conveyor, spring or warp block in rows 1 to 14 of them
 //   counts as under the player. A Block or HiddenBlock (which a bump turns
 //   into a Block) in rows 1 to 13 of the player's column counts as its own
-//   cell. Row 14 never does: a player whose cell is in row 14 has y >= 448
-//   and dies in that frame, so the push only precedes a death.
+//   cell. Row 14 does only in the frame that passes the goal line: a player
+//   whose cell is in row 14 has y >= 448 and dies in that frame, so its push
+//   only precedes a death, unless the goal line, which the rules check
+//   first, is passed with it.
 // - Row 0 is different when it is sealed: every row 0 cell a Block, Spike or
 //   CeilingSpike, and no right conveyor or warp block in row 1. A player
 //   reaches row 0 only moving up, and moving up into a Block bumps it, which
@@ -82,6 +84,7 @@ std::int32_t cellOf(const StageMap& map, int stageColumn, int row) {
 // What the cells one frame may read allow, for one position after walking.
 struct Reach {
     bool push = false;         // a wall push from a Block in rows 1 to 13 (or an open row 0)
+    bool lastPush = false;     // a wall push from a Block in any row, with the goal line passed
     bool bumpPush = false;     // a wall push from a Block of a sealed row 0, in a bump
     bool conveyor = false;     // a right conveyor moving worldX
     bool anyConveyor = false;  // a right conveyor, which moves worldX after a warp
@@ -109,12 +112,14 @@ Reach reachAfterWalk(const StageMap& map, bool sealed, int walkedX) {
     for (int column = firstColumn; column <= lastColumn; ++column) {
         for (int row = 0; row < kFloorRow; ++row) {
             if (!isBlockLike(cellOf(map, column, row))) continue;
+            reach.lastPush = true;
             if (row == 0 && sealed && column >= kScrollStartColumns) {
                 reach.bumpPush = true;
             } else {
                 reach.push = true;
             }
         }
+        if (isBlockLike(cellOf(map, column, kFloorRow))) reach.lastPush = true;
         for (int under = column; under <= column + 1; ++under) {
             for (int row = 1; row < kStageRows; ++row) {
                 const std::int32_t code = cellOf(map, under, row);
@@ -132,6 +137,7 @@ Reach reachAfterWalk(const StageMap& map, bool sealed, int walkedX) {
 // counters it may end with, -1 for those it cannot.
 struct Moves {
     std::array<int, kCounters> furthest{};
+    bool clears = false;  // the goal line may be passed in the frame
 };
 
 void addMove(Moves& moves, int endX, int endCounters) {
@@ -146,6 +152,7 @@ Moves movesFrom(const std::array<Reach, 3>& reaches, const std::array<int, 3>& w
     for (int option = 0; option < 3; ++option) {
         const Reach& reach = reaches[option];
         const int carried = walked[option] + (reach.conveyor ? kConveyor : 0);
+        if (carried + (reach.lastPush ? kPush : 0) > kGoalLineX) moves.clears = true;
         for (int jumped = 0; jumped <= (sinceJump == kJumpRepeatFrames ? 1 : 0); ++jumped) {
             const bool risingNow = rising || jumped != 0;
             const int nextSince = jumped != 0 ? 1 : std::min(sinceJump + 1, kJumpRepeatFrames);
@@ -187,7 +194,7 @@ ClearBound computeClearBound(const StageMap& map, int startX) {
     open.reserve(moves.size());
     for (std::size_t at = 0; at < moves.size(); ++at) {
         const auto& furthest = moves[at].furthest;
-        if (*std::max_element(furthest.begin(), furthest.end()) > kGoalLineX) {
+        if (moves[at].clears || *std::max_element(furthest.begin(), furthest.end()) > kGoalLineX) {
             frames[at] = 1;
         } else {
             open.push_back(at);
