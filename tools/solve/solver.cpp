@@ -638,16 +638,20 @@ SolveResult solveStage(const SolveOptions& options, std::vector<ProvePass>* pass
     summarize(pass, best, began);
     int lowerBound = best.lowerBound;
     SearchStats last = best.stats;
-    while (best.cleared && lowerBound < best.frames && secondsSoFar() + 2 < options.maxSeconds) {
+    // A beam that found no clear leaves the whole search to the next one.
+    while ((!best.cleared || lowerBound < best.frames) && secondsSoFar() + 2 < options.maxSeconds) {
         pass.beam = 0;
-        pass.knownClear = best.frames;
+        pass.knownClear = best.cleared ? best.frames : 0;
         pass.maxSeconds = options.maxSeconds;
         began = std::chrono::steady_clock::now();
         SolveResult faster = searchStage(pass);
         summarize(pass, faster, began);
         last = faster.stats;
         lowerBound = std::max(lowerBound, faster.lowerBound);
-        if (!faster.cleared) break;
+        if (!faster.cleared) {
+            if (!best.cleared) best = std::move(faster);
+            break;
+        }
         best = std::move(faster);
     }
     best.stats = last;
