@@ -2,8 +2,10 @@
 # pyoko-solve's default search on each built-in stage, and on a stage of
 # hidden blocks only (every jump reveals some, so the maps to keep multiply:
 # the hardest stage for the search's memory known so far): the frames of the
-# clear, the time and the peak memory, as min / median / max over ROUNDS
-# runs. These are the figures of the README's fastest-clears table.
+# clear, the lower bound it established (the frames itself when it proved
+# the clear the fewest possible), the time and the peak memory, as min /
+# median / max over ROUNDS runs, and the machine's load average around them.
+# These are the figures of the README's fastest-clears table.
 #
 # Each run is paired with a yardstick, pyoko-sim playing a fixed long script
 # (the game's own frame code and nothing more), the two in alternating
@@ -34,6 +36,8 @@ time_run() {
 
 yardstick() { time_run "$work/y" "$build/pyoko-sim" "$work/yardstick.txt"; }
 
+load_start=$(cut -d' ' -f1-3 /proc/loadavg)
+declare -a proofs=()
 : >"$work/rows"
 for index in "${!cases[@]}"; do
   for round in $(seq "$rounds"); do
@@ -46,11 +50,14 @@ for index in "${!cases[@]}"; do
     read -r wall user system peak < <(tail -1 "$work/s.time")
     read -r _ yuser ysystem _ < <(tail -1 "$work/y.time")
     frames=$(sed -n 's/.* cleared in \([0-9]*\) play frames.*/\1/p' "$work/s")
-    printf '%s|%s|%s|%s|%s|%s\n' "$index" "${frames:-none}" "$wall" \
+    bound=$(sed -n -e 's/^stage [0-9]*: \([0-9]*\) frames .*, proven minimum$/\1/p' \
+      -e 's/^stage [0-9]*: .*no clear can take fewer than \([0-9]*\) frames$/\1/p' "$work/s")
+    if grep -q ', proven minimum$' "$work/s"; then proofs[index]=$((${proofs[index]:-0} + 1)); fi
+    printf '%s|%s|%s|%s|%s|%s|%s\n' "$index" "${frames:-none}" "$wall" \
       "$(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }')" "$peak" \
       "$(awk -v u="$user" -v s="$system" -v yu="$yuser" -v ys="$ysystem" \
-        'BEGIN { print (u + s) / (yu + ys) }')" >>"$work/rows"
-    echo "${names[$index]}, round $round: $(grep -E '^pyoko-solve: (stage|no clear)' "$work/s" | head -1)" >&2
+        'BEGIN { print (u + s) / (yu + ys) }')" "${bound:-none}" >>"$work/rows"
+    echo "${names[$index]}, round $round: $(grep -E '^(pyoko-solve: no clear|stage [0-9]*:)' "$work/s" | head -1)" >&2
   done
 done
 
@@ -63,13 +70,15 @@ stats() {
 }
 
 echo "pyoko-solve ${options[*]:-(default settings)}, $rounds rounds (min / median / max)"
-echo "| stage | play frames | wall s | CPU s | peak MiB | CPU / yardstick |"
-echo "|---|---|---|---|---|---|"
+echo "| stage | play frames | lower bound | proven | wall s | CPU s | peak MiB | CPU / yardstick |"
+echo "|---|---|---|---|---|---|---|---|"
 for index in "${!cases[@]}"; do
-  printf '| %s | %s | %s | %s | %s | %s |\n' "${names[$index]}" "$(stats "$index" 2 %d)" \
+  printf '| %s | %s | %s | %s of %s | %s | %s | %s | %s |\n' "${names[$index]}" \
+    "$(stats "$index" 2 %d)" "$(stats "$index" 7 %d)" "${proofs[index]:-0}" "$rounds" \
     "$(stats "$index" 3 %.1f)" "$(stats "$index" 4 %.1f)" \
     "$(awk -F'|' -v i="$index" '$1 == i { print $5 / 1024 }' "$work/rows" | sort -g |
       awk '{ v[NR] = $1 } END { printf "%.0f / %.0f / %.0f", v[1], v[int((NR + 1) / 2)], v[NR] }')" \
     "$(stats "$index" 6 %.1f)"
 done
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg) (at the start: $load_start)"
 echo "yardstick: pyoko-sim playing $(awk '{ n += $1 } END { print n }' "$work/yardstick.txt") passes"

@@ -501,8 +501,13 @@ TEST_F(EditorTest, TheClearCheckFindsAClearToWatchAndSavesAProofThatPyokoSimRepl
     EXPECT_TRUE(waitForClearCheck()) << "no progress shown";
     ASSERT_EQ(editor.check.state, CheckState::Cleared) << clearCheckText(editor);
     const int frames = editor.check.frames;
-    EXPECT_TRUE(anyTextContains("fastest clear found: " + std::to_string(frames) + " frames, " +
-                                editor.check.seconds + " s"));
+    const std::string bound = editor.check.proven
+                                  ? ", the fewest possible"
+                                  : ", none under " + std::to_string(editor.check.lowerBound);
+    EXPECT_GT(editor.check.lowerBound, 0);
+    EXPECT_LE(editor.check.lowerBound, frames);
+    EXPECT_TRUE(anyTextContains("fastest clear found: " + std::to_string(frames) + " frames" +
+                                bound + ", " + editor.check.seconds + " s"));
 
     // Watched at once: test play on the script's keys, to the clear.
     press(KeyD);

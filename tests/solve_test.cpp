@@ -377,7 +377,17 @@ TEST_F(SolveStageFileTest, ReportLinesTellTheSearchOneFactALine) {
     std::string scriptLines;
     std::istringstream written(readText(script));
     for (std::string line; std::getline(written, line);) scriptLines += "script " + line + "\n";
-    EXPECT_EQ(out.substr(clearedAt + cleared.size()), scriptLines);
+    // The bound as the line for people gives it.
+    const std::string fewest = "no clear can take fewer than ";
+    const std::size_t fewestAt = people.find(fewest);
+    const std::string bound = fewestAt == std::string::npos
+                                  ? "bound " + std::to_string(claim.frames) + " proven\n"
+                                  : "bound " +
+                                        people.substr(fewestAt + fewest.size(),
+                                                      people.find(' ', fewestAt + fewest.size()) -
+                                                          fewestAt - fewest.size()) +
+                                        " open\n";
+    EXPECT_EQ(out.substr(clearedAt + cleared.size()), bound + scriptLines);
 
     // Without a clear: how far, what stopped the search, and whether every
     // state was tried.

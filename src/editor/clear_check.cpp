@@ -34,6 +34,14 @@ bool takeReportLine(ClearCheck& check, const std::string& line) {
         check.state = CheckState::Cleared;
         return true;
     }
+    if (kind == "bound") {
+        char status[16] = {};
+        if (std::sscanf(line.c_str(), "bound %d %15s", &check.lowerBound, status) != 2) {
+            return false;
+        }
+        check.proven = std::string(status) == "proven";
+        return true;
+    }
     if (kind == "script") {
         check.script += line.substr(std::min<std::size_t>(7, line.size())) + "\n";
         return true;
@@ -132,8 +140,12 @@ std::string clearCheckText(const Editor& editor) {
             if (!check.output.ended) {
                 std::snprintf(text, sizeof text, "checking: clear found at frame %d", check.frames);
             } else {
-                std::snprintf(text, sizeof text, "fastest clear found: %d frames, %s s (D watches)",
-                              check.frames, check.seconds.c_str());
+                const std::string bound = check.proven
+                                              ? ", the fewest possible"
+                                              : ", none under " + std::to_string(check.lowerBound);
+                std::snprintf(text, sizeof text,
+                              "fastest clear found: %d frames%s, %s s (D watches)", check.frames,
+                              bound.c_str(), check.seconds.c_str());
             }
             break;
         case CheckState::NotCleared:
@@ -186,8 +198,11 @@ int writeProof(Editor& editor) {
     const int error = platform::writeWholeFile(scriptPath.c_str(), script.data(), script.size());
     if (error != 0) return error;
     editor.proofScriptWritten = true;
+    const std::string bound = check.proven ? ", proven minimum"
+                                           : ", no clear can take fewer than " +
+                                                 std::to_string(check.lowerBound) + " frames";
     document.proof = "cleared in " + std::to_string(check.frames) + " play frames (" +
-                     check.seconds + " s, " + std::to_string(check.deaths) +
-                     " deaths); replay: " + replay;
+                     check.seconds + " s, " + std::to_string(check.deaths) + " deaths" + bound +
+                     "); replay: " + replay;
     return 0;
 }

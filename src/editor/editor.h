@@ -79,6 +79,10 @@ struct ClearCheck {
     int frames = 0;
     std::string seconds;
     int deaths = 0;
+    // Cleared: no clear can take fewer play frames than this, and whether
+    // that makes the clear found the fastest there is.
+    int lowerBound = 0;
+    bool proven = false;
     std::string stop;
     bool searchedAll = false;
     std::string script;  // the clear as a pyoko-sim script from program start

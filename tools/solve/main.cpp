@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cli/command_line.h"
 #include "platform/platform.h"
@@ -80,6 +81,9 @@ void defineOptions(CLI::App& app, Options& options) {
                    "The virtual clock's first reading in milliseconds (default 10000000)")
         ->type_name("MS")
         ->transform(cli::wholeNumber(0, cli::kLatestClockStart));
+    app.add_flag("--prove", options.solve.prove,
+                 "Spend up to 30 minutes and 8 GiB (unless --max-seconds or --max-memory say "
+                 "otherwise) proving the clear the fewest frames possible, or narrowing the gap");
     app.add_flag("--progress", options.progress,
                  "One line per frame on stderr: frame, states kept, map sets");
     app.add_option("--report", options.report,
@@ -189,6 +193,38 @@ void printStats(const Options& options, const solve::SearchStats& stats, double 
     }
 }
 
+// The clear beside the fewest frames any clear can take, as far as known.
+void printBound(int stage, const solve::SolveResult& result, const solve::ReplayResult& replay) {
+    std::printf("stage %d: %d frames (%.3f s)", stage, result.frames,
+                static_cast<double>(replay.seconds));
+    if (result.provenMinimum) {
+        std::printf(", proven minimum\n");
+    } else {
+        std::printf("; no clear can take fewer than %d frames\n", result.lowerBound);
+    }
+}
+
+// What each search of --prove did.
+void printPasses(const std::vector<solve::ProvePass>& passes) {
+    for (const solve::ProvePass& pass : passes) {
+        if (pass.beam != 0) {
+            std::printf("prove: a search keeping %ld states a frame", pass.beam);
+        } else {
+            std::printf("prove: a search keeping every state that could beat %d frames",
+                        pass.knownClear);
+        }
+        if (pass.end == solve::SearchEnd::Cleared) {
+            std::printf(" found a clear of %d frames", pass.frames);
+        } else if (pass.end == solve::SearchEnd::TimeRanOut) {
+            std::printf(" ran out of time at frame %d", pass.frames);
+        } else {
+            std::printf(" found no clear");
+        }
+        std::printf(" (no clear can take fewer than %d frames), %.1f s\n", pass.lowerBound,
+                    pass.seconds);
+    }
+}
+
 int reportNotCleared(const Options& options, const solve::SolveResult& result) {
     const solve::SolveOptions& solve = options.solve;
     const solve::SearchStats& stats = result.stats;
@@ -274,9 +310,15 @@ int main(int argc, char** argv) {
 
     // The time limit counts from the program's start, options.solve.started.
     const auto searchStarted = std::chrono::steady_clock::now();
-    const solve::SolveResult result = solve::solveStage(options.solve);
+    if (options.solve.prove) {
+        if (app.count("--max-seconds") == 0) options.solve.maxSeconds = solve::kProveSeconds;
+        if (app.count("--max-memory") == 0) options.solve.maxMemoryMiB = solve::kProveMemoryMiB;
+    }
+    std::vector<solve::ProvePass> passes;
+    const solve::SolveResult result = solve::solveStage(options.solve, &passes);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - searchStarted;
     printStats(options, result.stats, took.count());
+    if (options.solve.prove) printPasses(passes);
     if (!result.cleared) return reportNotCleared(options, result);
 
     char comment[160];
@@ -296,6 +338,7 @@ int main(int argc, char** argv) {
         "pyoko-solve: stage %d cleared in %d play frames with %d deaths; the stage clock "
         "shows %.3f s\n",
         stage, result.frames, result.deaths, static_cast<double>(replay.seconds));
+    printBound(stage, result, replay);
 
     if (out.descriptor >= 0 && !writeOut(out, script, error)) return cli::refuse(app, error);
     return 0;

@@ -63,6 +63,7 @@ int solveAndReport(SolveOptions options) {
     }
     std::printf("cleared %d %.3f %d\n", result.frames, static_cast<double>(replay.seconds),
                 result.deaths);
+    std::printf("bound %d %s\n", result.lowerBound, result.provenMinimum ? "proven" : "open");
     printScript(script);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "solve/solver.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,6 +14,7 @@
 #include "platform/platform.h"
 #include "player/contact.h"
 #include "sim/program_start.h"
+#include "solve/lower_bound.h"
 #include "solve/map_sets.h"
 #include "solve/search_state.h"
 #include "solve/state_tables.h"
@@ -79,6 +81,10 @@ struct Search {
     Pace pace{};
     Goal goal{};
     SearchStats stats{};
+    ClearBound bound{};
+    // The least frame plus lower bound of a state the beam left out: no
+    // clear through a left-out state comes sooner.
+    int leastDroppedBound = INT_MAX;
 };
 
 // Any memory the process needs beside the search's tables.
@@ -138,6 +144,11 @@ void keepOutcome(Search& search, const Player& player, MapId map, int clockPhase
             search.goal = Goal{true, frame, parent, input, deaths};
         return;
     }
+    const int knownClear = search.options.knownClear;
+    if (knownClear > 0 && frame + boundAt(search.bound, player.worldX) >= knownClear) {
+        ++search.stats.pruned;
+        return;
+    }
     const StateKey key{packOutcome(player, clockPhase), map};
     std::uint32_t& slot = findOrAdd(search.frameStates, key);
     const auto storedDeaths = static_cast<std::uint16_t>(std::min(deaths, 0xffff));
@@ -160,7 +171,7 @@ int beamBand(const Candidate& candidate) {
 // With a beam, keeps only the furthest along (fewer deaths first among
 // equals) in each band of heights, so that a route low in the stage is not
 // crowded out by one above it.
-void applyBeam(Search& search) {
+void applyBeam(Search& search, int frame) {
     std::vector<Candidate>& candidates = search.candidates;
     if (search.beam == 0 || candidates.size() <= search.beam) return;
     const auto ahead = [](const Candidate& a, const Candidate& b) {
@@ -184,7 +195,12 @@ void applyBeam(Search& search) {
             band = beamBand(candidate);
             inBand = 0;
         }
-        if (inBand++ < perBand) candidates[kept++] = candidate;
+        if (inBand++ < perBand) {
+            candidates[kept++] = candidate;
+        } else {
+            const int bound = frame + boundAt(search.bound, packedWorldX(candidate.key.player));
+            search.leastDroppedBound = std::min(search.leastDroppedBound, bound);
+        }
     }
     search.stats.dropped += static_cast<std::int64_t>(candidates.size() - kept);
     candidates.resize(kept);
@@ -212,7 +228,7 @@ void leaveOutSeen(Search& search) {
 // The candidates the beam keeps become the frontier of frame `frame`.
 void keepFrame(Search& search, int frame) {
     leaveOutSeen(search);
-    applyBeam(search);
+    applyBeam(search, frame);
     search.frontier.clear();
     const std::vector<Candidate>& candidates = search.candidates;
     for (std::size_t at = 0; at < candidates.size(); ++at) {
@@ -479,7 +495,26 @@ void resetSearchProcess(std::int64_t clockStart) {
     headless::setRecordDrawing(false);
 }
 
-SolveResult solveStage(const SolveOptions& options) {
+namespace {
+
+// No clear takes fewer frames than this, by what the search left out and
+// what it found (see SolveResult::lowerBound).
+int lowerBoundOf(const Search& search, SearchEnd end, int frame) {
+    int least = search.leastDroppedBound;
+    if (search.goal.found) least = std::min(least, search.goal.frame);
+    if (search.options.knownClear > 0) least = std::min(least, search.options.knownClear);
+    // Stopped early, every clear not found yet passes a state kept at the
+    // last frame.
+    if (!search.goal.found && end != SearchEnd::NoStateLeft) {
+        for (const KeptState& state : search.frontier) {
+            least = std::min(least, frame + boundAt(search.bound, packedWorldX(state.key.player)));
+        }
+    }
+    if (least == INT_MAX) return 0;
+    return std::max(least, search.stats.startBound);
+}
+
+SolveResult searchStage(const SolveOptions& options) {
     const std::size_t budget = static_cast<std::size_t>(options.maxMemoryMiB) << 20;
     Search search{options, static_cast<std::size_t>(options.beam),
                   static_cast<std::size_t>(options.beam),
@@ -498,6 +533,8 @@ SolveResult solveStage(const SolveOptions& options) {
     const Game afterTitle = game;
     const GameState stateAfterTitle = gameState;
     const std::int64_t titlePresents = headless::presentCount();
+    search.bound = computeClearBound(currentMap, afterTitle.player.startX);
+    search.stats.startBound = boundAt(search.bound, afterTitle.player.startX);
 
     // Frame 1 runs through the real loop pass, which also starts the stage.
     for (int input = 0; input < kFrameInputCount; ++input) {
@@ -547,6 +584,7 @@ SolveResult solveStage(const SolveOptions& options) {
     SolveResult result;
     search.stats.mapSets = static_cast<std::int64_t>(mapSetCount(search.maps));
     result.stats = search.stats;
+    result.lowerBound = lowerBoundOf(search, end, frame);
     if (!search.goal.found) {
         result.end = end;
         result.frames = frame;
@@ -557,6 +595,7 @@ SolveResult solveStage(const SolveOptions& options) {
     result.cleared = true;
     result.frames = search.goal.frame;
     result.deaths = search.goal.deaths;
+    result.provenMinimum = result.lowerBound >= result.frames;
     result.inputs.push_back(kFrameInputs[search.goal.input]);
     for (std::uint32_t step = search.goal.parent; step != kNoStep;
          step = search.steps[step].parent) {
@@ -565,6 +604,61 @@ SolveResult solveStage(const SolveOptions& options) {
     std::reverse(result.inputs.begin(), result.inputs.end());
     resetSearchProcess(options.clockStart);
     return result;
+}
+
+}  // namespace
+
+SolveResult solveStage(const SolveOptions& options, std::vector<ProvePass>* passes) {
+    const auto summarize = [&](const SolveOptions& pass, const SolveResult& result,
+                               std::chrono::steady_clock::time_point began) {
+        if (passes == nullptr) return;
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+        passes->push_back({pass.beam, pass.knownClear, result.end, result.frames, result.lowerBound,
+                           took.count()});
+    };
+    if (!options.prove) {
+        const auto began = std::chrono::steady_clock::now();
+        SolveResult result = searchStage(options);
+        summarize(options, result, began);
+        return result;
+    }
+    // First a beam search, on at most a quarter of the time, for a clear to
+    // beat; then searches of every state that could beat the best clear so
+    // far, each one's clear the next one's to beat, until one finds none
+    // (the clear is then the fewest frames possible) or the limits stop it.
+    SolveOptions pass = options;
+    pass.prove = false;
+    const auto secondsSoFar = [&] {
+        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
+                                                                options.started)
+            .count();
+    };
+    pass.maxSeconds = std::max(2L, options.maxSeconds / 4);
+    auto began = std::chrono::steady_clock::now();
+    SolveResult best = searchStage(pass);
+    summarize(pass, best, began);
+    int lowerBound = best.lowerBound;
+    SearchStats last = best.stats;
+    // A beam that found no clear leaves the whole search to the next one.
+    while ((!best.cleared || lowerBound < best.frames) && secondsSoFar() + 2 < options.maxSeconds) {
+        pass.beam = 0;
+        pass.knownClear = best.cleared ? best.frames : 0;
+        pass.maxSeconds = options.maxSeconds;
+        began = std::chrono::steady_clock::now();
+        SolveResult faster = searchStage(pass);
+        summarize(pass, faster, began);
+        last = faster.stats;
+        lowerBound = std::max(lowerBound, faster.lowerBound);
+        if (!faster.cleared) {
+            if (!best.cleared) best = std::move(faster);
+            break;
+        }
+        best = std::move(faster);
+    }
+    best.stats = last;
+    best.lowerBound = std::min(lowerBound, best.cleared ? best.frames : lowerBound);
+    best.provenMinimum = best.cleared && best.lowerBound >= best.frames;
+    return best;
 }
 
 }  // namespace solve

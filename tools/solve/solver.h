@@ -51,7 +51,19 @@ struct SolveOptions {
     std::FILE* progress = nullptr;  // one line per frame: frame, states kept, map sets
     // Called after every frame searched, with the stats so far.
     std::function<void(int frame, const SearchStats& stats)> onFrame;
+    // The play frames of a clear already known, 0 if none: a state at frame
+    // t whose lower bound b has t + b >= knownClear cannot beat it and is
+    // dropped, so that only a faster clear is looked for.
+    int knownClear = 0;
+    // Spend the time and memory on closing the gap between the clear found
+    // and the lower bound: a beam search for a clear, then searches of every
+    // state that could still beat the best clear found (solveStage says how).
+    bool prove = false;
 };
+
+// The limits --prove takes unless told otherwise.
+inline constexpr long kProveSeconds = 30 * 60;
+inline constexpr long kProveMemoryMiB = 8 * 1024;
 
 struct SearchStats {
     std::int64_t states = 0;       // states kept, over all frames
@@ -76,6 +88,10 @@ struct SearchStats {
     // narrowest it made it.
     int timeNarrowedAtFrame = 0;
     long timeNarrowestBeam = 0;
+    // The lower bound at the stage's start, and the states dropped because
+    // they could not beat SolveOptions::knownClear.
+    int startBound = 0;
+    std::int64_t pruned = 0;
 };
 
 enum class SearchEnd {
@@ -92,6 +108,23 @@ struct SolveResult {
     int deaths = 0;
     std::vector<int> inputs;  // held keys of each play frame
     SearchStats stats;
+    // No clear takes fewer play frames than this: the least of the clear
+    // found (or SolveOptions::knownClear) and, for every state the search
+    // left out, its frame plus its lower bound; never below the bound at the
+    // start. 0 when the search found no clear and knew none.
+    int lowerBound = 0;
+    // The clear found takes the fewest play frames any clear can take.
+    bool provenMinimum = false;
+};
+
+// One search of a --prove run, as it went.
+struct ProvePass {
+    long beam = 0;       // 0: every state that could beat knownClear
+    int knownClear = 0;  // the clear it had to beat, 0 if none
+    SearchEnd end = SearchEnd::FramesRanOut;
+    int frames = 0;  // of its clear, or searched
+    int lowerBound = 0;
+    double seconds = 0.0;
 };
 
 // True when no state was ever left out, so that a search that found no
@@ -105,8 +138,12 @@ inline bool searchedEveryState(const SolveResult& result) { return result.stats.
 std::int64_t latestClockStart(int maxFrames);
 
 // The search runs in this process's game globals, which must be as at
-// program start (or as after headless::reset and a fresh startGame).
-SolveResult solveStage(const SolveOptions& options);
+// program start (or as after headless::reset and a fresh startGame). With
+// options.prove, a beam search finds a clear of F frames, then a search
+// keeping every state that could beat F (each pruned by the lower bound)
+// either finds a faster clear, which the next such search must beat, or
+// shows that none exists; `passes` (if given) gets each search's summary.
+SolveResult solveStage(const SolveOptions& options, std::vector<ProvePass>* passes = nullptr);
 
 // The game and the headless platform as at program start, drawing
 // unrecorded, as the search and the replay run.

@@ -1,0 +1,204 @@
+// The solver's lower bound checked against the truth: on small stages, where
+// keeping every state is cheap, the exhaustive search gives the fewest
+// frames of any clear; the bound may never exceed it, and a clear may be
+// called the fewest possible only when it is.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "solve/solver.h"
+#include "stage/layouts.h"
+#include "stage/stage_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A short stage: warp blocks under the start send the player to column 101,
+// from where a low corridor (ceiling spikes in row 12, so that a jump is a
+// death) runs to the goal; each case opens or changes part of it.
+struct Change {
+    int row;
+    int fromColumn;
+    int toColumn;  // inclusive
+    char tile;
+};
+
+std::string stageText(const std::vector<Change>& changes) {
+    std::vector<std::string> rows(15, std::string(140, '.'));
+    rows[0] = std::string(140, '#');
+    rows[12] = std::string(5, '.') + std::string(135, 'v');
+    rows[14] = std::string(140, '#');
+    rows[14].replace(0, 5, "WWWWW");
+    for (const Change& change : changes) {
+        for (int column = change.fromColumn; column <= change.toColumn; ++column) {
+            rows[static_cast<std::size_t>(change.row)][static_cast<std::size_t>(column)] =
+                change.tile;
+        }
+    }
+    std::string text = ";Pyoko stage: bound test\n";
+    for (const std::string& row : rows) text += row + "\n";
+    return text;
+}
+
+struct SmallStage {
+    const char* name;
+    std::vector<Change> changes;
+};
+
+const SmallStage kStages[] = {
+    {"corridor", {}},
+    {"right conveyors", {{14, 106, 125, 'R'}}},
+    // Open above: jumps and double jumps. (Springs and hidden blocks
+    // multiply the states past what an exhaustive search does in seconds.)
+    {"spike pit after a left conveyor",
+     {{12, 113, 119, '.'}, {14, 114, 114, 'L'}, {14, 117, 118, '^'}}},
+    {"block to jump over", {{12, 112, 118, '.'}, {13, 115, 115, '#'}}},
+};
+
+// Test names and failures show the stage's name, not its bytes.
+void PrintTo(const SmallStage& stage, std::ostream* out) { *out << stage.name; }
+
+class SolveBoundTest : public ::testing::TestWithParam<SmallStage> {
+protected:
+    void SetUp() override {
+        folder =
+            fs::temp_directory_path() / ("pyoko-solve-bound-test-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        stageFile = folder / "stage.txt";
+        std::ofstream(stageFile) << stageText(GetParam().changes);
+        std::string error;
+        ASSERT_TRUE(readStageFile(stageFile.string(), runStages[0], error)) << error;
+    }
+    void TearDown() override {
+        useBuiltinStages();
+        fs::remove_all(folder);
+    }
+
+    static solve::SolveResult solve(long beam, int knownClear = 0, bool prove = false) {
+        solve::SolveOptions options;
+        options.stage = 1;
+        options.maxFrames = 600;
+        options.beam = beam;
+        options.maxSeconds = 3600;  // never what stops these searches
+        options.knownClear = knownClear;
+        options.prove = prove;
+        options.started = std::chrono::steady_clock::now();
+        return solve::solveStage(options);
+    }
+
+    fs::path folder;
+    fs::path stageFile;
+};
+
+TEST_P(SolveBoundTest, TheBoundNeverExceedsTheFewestFramesAndProofsAgreeWithThem) {
+    // Every state kept: the clear found is the fewest frames possible.
+    const solve::SolveResult exhaustive = solve(0);
+    ASSERT_TRUE(exhaustive.cleared);
+    ASSERT_EQ(exhaustive.stats.dropped, 0);
+    const int fewest = exhaustive.frames;
+    EXPECT_LE(exhaustive.stats.startBound, fewest);
+    EXPECT_TRUE(exhaustive.provenMinimum);
+    EXPECT_EQ(exhaustive.lowerBound, fewest);
+
+    // A narrow beam leaves states out: what it claims must still hold.
+    const solve::SolveResult narrow = solve(40);
+    if (narrow.cleared) {
+        EXPECT_GE(narrow.frames, fewest);
+        EXPECT_LE(narrow.lowerBound, fewest);
+        EXPECT_EQ(narrow.provenMinimum, narrow.frames == narrow.lowerBound);
+        if (narrow.provenMinimum) {
+            EXPECT_EQ(narrow.frames, fewest);
+        }
+    }
+
+    // Knowing the fewest, the search pruned by the bound finds nothing
+    // faster, and so proves it.
+    const solve::SolveResult beaten = solve(0, fewest);
+    EXPECT_FALSE(beaten.cleared);
+    EXPECT_EQ(beaten.lowerBound, fewest);
+
+    // --prove: from the narrow beam's clear to the fewest, proven.
+    const solve::SolveResult proved = solve(40, 0, true);
+    ASSERT_TRUE(proved.cleared);
+    EXPECT_EQ(proved.frames, fewest);
+    EXPECT_TRUE(proved.provenMinimum);
+    EXPECT_EQ(proved.lowerBound, fewest);
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallStages, SolveBoundTest, ::testing::ValuesIn(kStages),
+                         [](const ::testing::TestParamInfo<SmallStage>& stage) {
+                             std::string name;
+                             for (const char* at = stage.param.name; *at != '\0'; ++at) {
+                                 if (*at != ' ') name += *at;
+                             }
+                             return name;
+                         });
+
+// What a shell command printed, once it exited with status 0.
+std::string run(const std::string& command, const fs::path& outPath) {
+    const int status = std::system((command + " >'" + outPath.string() + "' 2>&1").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    std::ifstream file(outPath);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The line a user reads, in its two forms.
+TEST(SolveBoundLine, SaysTheClearIsTheFewestOnlyWhenProven) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("pyoko-solve-bound-line-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path stage = folder / "stage.txt";
+    std::ofstream(stage) << stageText({{12, 112, 122, '.'}, {14, 118, 119, '^'}});
+    const std::string solveStage = std::string(PYOKO_SOLVE_PATH) + " --stage-file '" +
+                                   stage.string() + "' --max-frames 600 --beam ";
+    const std::string all = run(solveStage + "0", folder / "all.out");
+    int fewest = 0;
+    char seconds[32] = {};
+    const std::size_t at = all.find("\nstage 1: ");
+    ASSERT_NE(at, std::string::npos) << all;
+    ASSERT_EQ(std::sscanf(all.c_str() + at, "\nstage 1: %d frames (%31[0-9.] s)", &fewest, seconds),
+              2)
+        << all;
+    EXPECT_NE(all.find("stage 1: " + std::to_string(fewest) + " frames (" + seconds +
+                       " s), proven minimum\n"),
+              std::string::npos)
+        << all;
+
+    const std::string narrow = run(solveStage + "40", folder / "narrow.out");
+    int frames = 0;
+    int bound = 0;
+    const std::size_t narrowAt = narrow.find("\nstage 1: ");
+    ASSERT_NE(narrowAt, std::string::npos) << narrow;
+    if (std::sscanf(narrow.c_str() + narrowAt,
+                    "\nstage 1: %d frames (%31[0-9.] s); no clear can take fewer than %d frames",
+                    &frames, seconds, &bound) == 3) {
+        EXPECT_LE(bound, fewest) << narrow;
+        EXPECT_LT(bound, frames) << narrow;
+    } else {
+        EXPECT_NE(narrow.find(", proven minimum\n"), std::string::npos) << narrow;
+        EXPECT_NE(narrow.find("stage 1: " + std::to_string(fewest) + " frames"), std::string::npos)
+            << narrow;
+    }
+
+    const std::string proved = run(solveStage + "40 --prove", folder / "prove.out");
+    EXPECT_NE(proved.find("stage 1: " + std::to_string(fewest) + " frames (" + seconds +
+                          " s), proven minimum\n"),
+              std::string::npos)
+        << proved;
+    EXPECT_NE(proved.find("prove: a search keeping 40 states a frame found a clear of "),
+              std::string::npos)
+        << proved;
+    fs::remove_all(folder);
+}
+
+}  // namespace
