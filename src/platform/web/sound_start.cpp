@@ -19,7 +19,7 @@ bool opened = false;
 void openAudioAtStart() {}
 
 void openAudioWhenDue() {
-    if (opened || EM_ASM_INT(return Module.firstPictureMs === undefined) != 0) return;
+    if (opened || EM_ASM_INT(return Module.firstPictureMs != null) == 0) return;
     opened = true;
     openAudio();
 }
