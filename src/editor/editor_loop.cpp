@@ -1,3 +1,4 @@
+#include "editor/clear_check.h"
 #include "editor/dialogs.h"
 #include "editor/draw.h"
 #include "editor/editor.h"
@@ -8,10 +9,12 @@
 Editor makeEditor(Document document) {
     Editor editor;
     editor.document = std::move(document);
+    editor.openedMap = editor.document.map;
     return editor;
 }
 
 bool runEditorPass(Editor& editor, Game& game) {
+    followClearCheck(editor);
     if (editor.mode == EditorMode::Playing) return runPlayPass(editor, game);
     if (platform::present() != 0) return false;
     if (platform::processMessages() != 0) return false;
@@ -50,6 +53,7 @@ int runEditor(Document document) {
     Editor editor = makeEditor(std::move(document));
     while (runEditorPass(editor, game)) {
     }
+    cancelClearCheck(editor);
     endGame();
     return 0;
 }
