@@ -592,7 +592,9 @@ def title_page(s):
 def first_picture(s):
     # A measure, not a check: how soon the title page shows depends on the machine.
     shown = wait_until(lambda: s.browser.evaluate("Module.firstPictureMs"), lambda ms: ms is not None)
-    print(f"measure: the title page's first picture {shown:.0f} ms after navigation", flush=True)
+    visit = "its files from the service worker" if s.browser.evaluate("!!navigator.serviceWorker.controller") \
+        else "a first visit"
+    print(f"measure: the title page's first picture {shown:.0f} ms after navigation ({visit})", flush=True)
 
 
 FULL_SCREEN_STATE = ("[document.fullscreenElement && document.fullscreenElement.id,"
@@ -722,7 +724,9 @@ def phone_page(s):
     layout = s.browser.evaluate(LAYOUT)
     check(not layout["buttons"], f"before a touch no on-screen buttons show ({layout['buttons']})")
     # This headless browser lets a page's sound start unasked; a browser on a
-    # phone holds it until the player acts, as it is held here.
+    # phone holds it until the player acts, as it is held here. The page
+    # opens its sound only once its first picture is up.
+    wait_until(lambda: s.browser.evaluate(AUDIO_STATE), bool)
     state = s.browser.evaluate(f"Module.SDL2.audioContext.suspend().then(() => {AUDIO_STATE})")
     check(state == "suspended", f"the page's sound is held, as a phone's browser holds it before a touch ({state})")
 

@@ -144,10 +144,16 @@ void closeFonts();
 // text.cpp
 void freeTextCache();
 
-// sound.cpp: without an audio device the game simply runs silently.
+// sound.cpp: without an audio device the game simply runs silently. A sound
+// asked for before the device is opened plays once it is.
 void openAudio();
 void pauseSound(bool paused);
 void closeAudio();
+
+// sound_start.cpp: when the sound device is opened: at start-up, or where
+// opening it stalls the first picture (a page), after that picture.
+void openAudioAtStart();
+void openAudioWhenDue();
 
 // last_words.cpp: a line on stderr for every end the player did not ask for
 // with Escape: fatal signals from initialise() on, and sayWhyEnding().

@@ -144,7 +144,7 @@ int initialise() {
     sdl::choosePacing();
     // A missing controller or sound device is no reason not to play.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-    sdl::openAudio();
+    sdl::openAudioAtStart();
     TTF_Init();
     return 0;
 }

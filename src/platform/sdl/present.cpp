@@ -39,6 +39,7 @@ int present() {
     sdl::paceFrame();
     SDL_RenderPresent(screen.renderer);
     SDL_SetRenderTarget(screen.renderer, screen.backBuffer);
+    sdl::openAudioWhenDue();
     return 0;
 }
 

@@ -16,8 +16,11 @@ namespace sdl {
 namespace {
 
 bool audioOpen = false;
+bool audioTried = false;  // openAudio() has run, whether or not the device opened
 bool mixerStarted = false;
 Mix_Music* playing = nullptr;
+// The last sound asked for before openAudio() ran, played once it opens.
+std::string waiting;
 
 void stopSound() {
     if (playing == nullptr) return;
@@ -29,6 +32,7 @@ void stopSound() {
 }  // namespace
 
 void openAudio() {
+    audioTried = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "pyoko: playing without sound: %s\n", SDL_GetError());
         return;
@@ -37,6 +41,8 @@ void openAudio() {
     mixerStarted = true;
     audioOpen = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) == 0;
     if (!audioOpen) std::fprintf(stderr, "pyoko: playing without sound: %s\n", Mix_GetError());
+    if (audioOpen && !waiting.empty()) playSoundFile(waiting.c_str());
+    waiting.clear();
 }
 
 void pauseSound(bool paused) {
@@ -53,12 +59,17 @@ void closeAudio() {
     if (audioOpen) Mix_CloseAudio();
     if (mixerStarted) Mix_Quit();
     audioOpen = mixerStarted = false;
+    waiting.clear();
 }
 
 }  // namespace sdl
 
 void playSoundFile(const char* fileName) {
-    if (!sdl::audioOpen || sdl::isOffstage()) return;
+    if (sdl::isOffstage()) return;
+    if (!sdl::audioOpen) {
+        if (!sdl::audioTried) sdl::waiting = fileName;
+        return;
+    }
     // The slot is emptied even when the new file turns out to be unplayable.
     sdl::stopSound();
     std::vector<std::string> candidates = assetCandidates(fileName);
