@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -200,5 +202,26 @@ int writeWholeFile(const char* path, const char* data, std::size_t size);
 
 // Releases everything and restores the display.
 void shutdown();
+
+// pyoko-solve, run beside the game so that a long search never holds up a
+// frame: a separate process on the desktop, a web worker in the browser. One
+// at a time.
+struct SolverOutput {
+    std::vector<std::string> lines;  // whole lines it wrote to standard output since the
+                                     // last read, without their newline
+    bool ended = false;              // it has ended and every line has been read
+    int status = 0;                  // its exit status once ended; -1 if it could not run
+                                     // or was stopped
+};
+// `arguments` are pyoko-solve's command-line arguments, without the program
+// name. The backend adds the memory bound it can afford (`--max-memory MIB`)
+// when the game gives none. False, with one line on stderr, if it could not
+// start or one is already running.
+bool startSolver(const std::vector<std::string>& arguments);
+// Never blocks: appends what arrived since the last call.
+void readSolverOutput(SolverOutput& output);
+// Ends a running solver (nothing if none); safe to call at any time, and at
+// exit.
+void stopSolver();
 
 }  // namespace platform
