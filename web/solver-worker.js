@@ -34,7 +34,9 @@ self.onmessage = (event) => {
     try {
       solver.callMain(event.data);
     } catch (fault) {
-      if (!ended) end(-1, `pyoko-solve: broke off in the page (${fault})`);
+      // What it does not catch, a want of memory above all: a search given
+      // no --max-memory may outgrow the heap.
+      if (!ended) end(-1, `pyoko-solve: broke off in the page, most likely out of memory (${fault})`);
     }
   }, (fault) => end(-1, `pyoko-solve: could not start (${fault})`));
 };

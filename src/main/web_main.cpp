@@ -73,7 +73,7 @@ void takeGhost() {
     bestDeaths = deaths;
     game = startedGame;
     deadline = 0.0;
-    tellGhost(ready ? "Ghost ready: start its stage to race it"
+    tellGhost(ready ? "Ghost ready: start its stage"
                     : "Ghost not raced: the script starts no run of a stage");
 }
 

@@ -37,7 +37,7 @@ EM_JS(int, pendingBytes, (), {
 });
 EM_JS(void, copyPending, (char* buffer, int size), {
     stringToUTF8(Module.solver.pending, buffer, size);
-    Module.solver.pending = '';
+    Module.solver.pending = "";
 });
 EM_JS(int, workerEnded, (), { return Module.solver && Module.solver.ended ? 1 : 0; });
 EM_JS(int, workerStatus, (), { return Module.solver ? Module.solver.status | 0 : -1; });
