@@ -42,9 +42,7 @@ Game startedGame{};
 constexpr std::int64_t kGhostClockStart = 10000000;  // pyoko-sim's default
 
 // NOLINTBEGIN: the page's script, as emscripten takes it.
-EM_JS(int, ghostScriptBytes, (), {
-    return Module.ghostScript ? Module.ghostScript.length : -1;
-});
+EM_JS(int, ghostScriptBytes, (), { return Module.ghostScript ? Module.ghostScript.length : -1; });
 EM_JS(void, takeGhostScript, (char* buffer), {
     HEAPU8.set(Module.ghostScript, buffer);
     Module.ghostScript = null;

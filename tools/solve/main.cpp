@@ -166,8 +166,7 @@ void printStats(const Options& options, const solve::SearchStats& stats, double 
         static_cast<long long>(stats.states), stats.widestFrameNumber,
         static_cast<long long>(stats.widestFrame), static_cast<long long>(stats.dropped),
         static_cast<long long>(stats.mapSets), static_cast<long long>(stats.trials),
-        mebibytes(static_cast<double>(stats.plannedBytes)),
-        mebibytes(peakBytes()), seconds);
+        mebibytes(static_cast<double>(stats.plannedBytes)), mebibytes(peakBytes()), seconds);
     if (stats.compactions != 0) {
         std::printf(
             "memory: to stay within %ld MiB the search dropped the paths no state continues %d "

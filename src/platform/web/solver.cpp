@@ -68,7 +68,8 @@ bool startSolver(const std::vector<std::string>& arguments) {
     pointers.reserve(words.size());
     for (const std::string& word : words) pointers.push_back(word.c_str());
     if (startWorker(pointers.data(), static_cast<int>(pointers.size())) == 0) {
-        std::fprintf(stderr, "pyoko: the solver cannot start: the page has none or one is running\n");
+        std::fprintf(stderr,
+                     "pyoko: the solver cannot start: the page has none or one is running\n");
         return false;
     }
     return true;
