@@ -61,6 +61,7 @@ void takeGhost() {
     // The page plays the built-in stages.
     if (script.error.empty()) script.error = script::stageFilesMismatch(script.stageFiles, {});
     if (!script.error.empty()) {
+        forgetGhost();
         tellGhost(("Ghost not raced: " + script.error).c_str());
         return;
     }
