@@ -90,6 +90,9 @@ pyoko_page_copy(${PYOKO_WEB_FONT_LICENSE} FONT-LICENSE.txt)
 # by Debian's CLI11, whose headers alone are taken from the machine; scripts
 # are read without their stage files' checksums, which only the desktop's
 # programs write.
+if(NOT EXISTS /usr/include/CLI/CLI.hpp)
+  message(FATAL_ERROR "the solver's worker needs CLI11's headers (Debian's libcli11-dev)")
+endif()
 set(PYOKO_WEB_CLI11 "${CMAKE_BINARY_DIR}/cli11")
 file(MAKE_DIRECTORY ${PYOKO_WEB_CLI11})
 file(CREATE_LINK /usr/include/CLI ${PYOKO_WEB_CLI11}/CLI SYMBOLIC)
