@@ -85,6 +85,53 @@ foreach(source ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/ma
   list(APPEND PYOKO_PAGE_KEPT ${name})
 endforeach()
 pyoko_page_copy(${PYOKO_WEB_FONT_LICENSE} FONT-LICENSE.txt)
+# pyoko-solve as a web worker module, which web/solver-worker.js runs beside
+# the game: the same solver on the headless backend, in a heap of at most
+# 256 MiB that the seam's web backend keeps it within (--max-memory). The
+# page fetches it only when a search is asked for. Its command line is read
+# by Debian's CLI11, whose headers alone are taken from the machine; scripts
+# are read without their stage files' checksums, which only the desktop's
+# programs write.
+if(NOT EXISTS /usr/include/CLI/CLI.hpp)
+  message(FATAL_ERROR "the solver's worker needs CLI11's headers (Debian's libcli11-dev)")
+endif()
+set(PYOKO_WEB_CLI11 "${CMAKE_BINARY_DIR}/cli11")
+file(MAKE_DIRECTORY ${PYOKO_WEB_CLI11})
+file(CREATE_LINK /usr/include/CLI ${PYOKO_WEB_CLI11}/CLI SYMBOLIC)
+add_library(pyoko_script STATIC
+  src/script/script.cpp src/script/script_file.cpp src/script/key_runs.cpp
+  src/script/recording.cpp src/script/recorded_stages.cpp src/script/playback.cpp)
+target_include_directories(pyoko_script PUBLIC src)
+# The game reads the ghost's script the page hands it.
+target_link_libraries(pyoko PRIVATE pyoko_script)
+file(GLOB PYOKO_HEADLESS_SOURCES CONFIGURE_DEPENDS src/platform/headless/*.cpp)
+add_executable(pyoko-solve tools/solve/main.cpp
+  tools/solve/solver.cpp tools/solve/search_state.cpp tools/solve/map_sets.cpp
+  tools/solve/state_tables.cpp tools/solve/replay.cpp tools/solve/lower_bound.cpp
+  tools/solve/report.cpp tools/sim/program_start.cpp src/platform/posix_solver.cpp
+  ${PYOKO_HEADLESS_SOURCES})
+target_include_directories(pyoko-solve PRIVATE tools src)
+target_include_directories(pyoko-solve SYSTEM PRIVATE ${PYOKO_WEB_CLI11})
+target_compile_definitions(pyoko-solve PRIVATE PYOKO_VERSION="${PROJECT_VERSION}")
+# The command line's faults are exceptions, caught as on the desktop.
+target_compile_options(pyoko-solve PRIVATE -fwasm-exceptions)
+target_link_libraries(pyoko-solve PRIVATE pyoko_game pyoko_script pyoko_asset_path pyoko_posix_files)
+set_target_properties(pyoko-solve PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${PYOKO_PAGE_DIR})
+target_link_options(pyoko-solve PRIVATE
+  -fwasm-exceptions
+  -Os
+  -sENVIRONMENT=worker
+  -sMODULARIZE=1
+  -sEXPORT_NAME=createPyokoSolve
+  -sINVOKE_RUN=0
+  -sEXIT_RUNTIME=1
+  -sEXPORTED_RUNTIME_METHODS=callMain
+  -sALLOW_MEMORY_GROWTH=1
+  -sMAXIMUM_MEMORY=256MB)
+pyoko_page_copy(${PROJECT_SOURCE_DIR}/web/solver-worker.js solver-worker.js)
+list(APPEND PYOKO_PAGE_KEPT pyoko-solve.js pyoko-solve.wasm solver-worker.js)
+# A target among the service worker's DEPENDS: it is made again after the solver.
+list(APPEND PYOKO_PAGE_COPIES pyoko-solve)
 list(JOIN PYOKO_PAGE_KEPT "," PYOKO_PAGE_KEPT_LIST)
 add_custom_command(OUTPUT ${PYOKO_PAGE_DIR}/service-worker.js
   COMMAND ${CMAKE_COMMAND} -DPAGE=${PYOKO_PAGE_DIR} -DFILES=${PYOKO_PAGE_KEPT_LIST}
@@ -93,3 +140,4 @@ add_custom_command(OUTPUT ${PYOKO_PAGE_DIR}/service-worker.js
     ${PROJECT_SOURCE_DIR}/web/service_worker.cmake
   VERBATIM)
 add_custom_target(pyoko_page ALL DEPENDS ${PYOKO_PAGE_DIR}/service-worker.js)
+

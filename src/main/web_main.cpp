@@ -3,7 +3,12 @@
 // frames.
 #include <emscripten.h>
 
+#include <string>
+
 #include "main/game.h"
+#include "main/ghost.h"
+#include "script/script.h"
+#include "title/best_times.h"
 
 namespace {
 
@@ -29,7 +34,50 @@ int passesRun = 0;
 // game is up.
 constexpr int kFirstPicturePass = 2;
 
+// A ghost chosen in the page (web/index.html), taken on the title page: its
+// run is worked out as the desktop's --ghost does before the first pass, so
+// the loop starts over as at program start, keeping the player's best times.
+// The page hears how it went.
+Game startedGame{};
+constexpr std::int64_t kGhostClockStart = 10000000;  // pyoko-sim's default
+
+// NOLINTBEGIN: the page's script, as emscripten takes it.
+EM_JS(int, ghostScriptBytes, (), { return Module.ghostScript ? Module.ghostScript.length : -1; });
+EM_JS(void, takeGhostScript, (char* buffer), {
+    HEAPU8.set(Module.ghostScript, buffer);
+    Module.ghostScript = null;
+});
+EM_JS(void, tellGhost, (const char* said), {
+    if (Module.onGhost) Module.onGhost(UTF8ToString(said));
+});
+// NOLINTEND
+
+void takeGhost() {
+    const int bytes = ghostScriptBytes();
+    if (bytes < 0) return;
+    std::string text(static_cast<std::size_t>(bytes), '\0');
+    takeGhostScript(text.data());
+    script::ScriptParse script = script::parseScript(text);
+    // The page plays the built-in stages.
+    if (script.error.empty()) script.error = script::stageFilesMismatch(script.stageFiles, {});
+    if (!script.error.empty()) {
+        forgetGhost();
+        tellGhost(("Ghost not raced: " + script.error).c_str());
+        return;
+    }
+    const auto times = bestTimes;
+    const auto deaths = bestDeaths;
+    const bool ready = prepareGhost(script.steps, kGhostClockStart, startedGame);
+    bestTimes = times;
+    bestDeaths = deaths;
+    game = startedGame;
+    deadline = 0.0;
+    tellGhost(ready ? "Ghost ready: start its stage"
+                    : "Ghost not raced: the script starts no run of a stage");
+}
+
 void runPaced() {
+    if (gameState == Title) takeGhost();
     double now = emscripten_get_now();
     if (deadline != 0.0 && now < deadline - kEarlyMs) return;
     deadline =
@@ -49,6 +97,7 @@ void runPaced() {
 
 int main() {
     if (startGame(game) != 0) return -1;
+    startedGame = game;
     // 0 frames a second: the browser's animation frames set the pace.
     emscripten_set_main_loop(runPaced, 0, false);
     return 0;

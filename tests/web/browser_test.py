@@ -21,6 +21,7 @@ import contextlib
 import functools
 import http.server
 import io
+import json
 import re
 import shutil
 import sys
@@ -698,6 +699,104 @@ def back_to_title(s):
     check(shows_title(game), "Backspace returns to the title page")
 
 
+# ------------------------------------------------------------ ghost and solver
+# The ghost's script walks right from the start of stage 1 until the wall at
+# column 10 stops it. Where its run ends (pyoko-sim --ghost ... --draws), it
+# stays: the player's chick, standing at the start, leaves the stage
+# unscrolled.
+GHOST_SCRIPT = ROOT / "tests/data/ghost-walk.txt"
+GHOST_PLACE = (288, 416)
+# The alpha a ghost is drawn with, over the chick's own (src/platform/sdl/images.cpp).
+GHOST_ALPHA = 128
+
+
+def ghost_drawn(s, game):
+    """The stage unscrolled, the player's chick at its start and the ghost
+    half transparent where its run ended, over what the stage has there."""
+    background = stage_picture(s.stage1, False)[:, :WIDTH]
+    chick = np.asarray(Image.open(ASSETS / "player.png").convert("RGBA"), dtype=np.float64)
+    alpha = chick[..., 3:] / 255 * GHOST_ALPHA / 255
+    x, y = GHOST_PLACE
+    box = background[y:y + TILE, x:x + TILE]
+    ghost = np.rint(chick[..., :3] * alpha + box * (1 - alpha))
+    ghost_off = int(np.abs(game[y:y + TILE, x:x + TILE] - ghost).max())
+    covered = {(row, column) for row in range(y // TILE, (y + TILE - 1) // TILE + 1)
+               for column in range(x // TILE, (x + TILE - 1) // TILE + 1)}
+    off = cells_off(game, background, HUD_CELLS | covered)
+    left = player_left(game)
+    return ghost_off <= 3 and within_one_sprite(off) and left is not None and left < TILE, ghost_off, off
+
+
+def choose_ghost(s, path):
+    # Chosen as the page's Ghost… button would choose it, through its hidden file input.
+    driver = s.browser.driver
+    root = driver.execute_cdp_cmd("DOM.getDocument", {})["root"]["nodeId"]
+    node = driver.execute_cdp_cmd("DOM.querySelector", {"nodeId": root, "selector": "#ghost"})["nodeId"]
+    driver.execute_cdp_cmd("DOM.setFileInputFiles", {"nodeId": node, "files": [str(path)]})
+    return wait_until(lambda: s.browser.evaluate("Module.ghostState"),
+                      lambda said: said is not None and said != "waiting")
+
+
+def ghost_races(s):
+    said = choose_ghost(s, GHOST_SCRIPT)
+    check(said is not None and said.startswith("Ghost ready"), f"the page takes a ghost's script ({said})")
+    with s.browser.holding("Space"):
+        s.wait_for("ghost-stage1", lambda g: not shows_title(g))
+    game = s.wait_for("ghost-raced", lambda g: ghost_drawn(s, g)[0])
+    drawn, ghost_off, off = ghost_drawn(s, game)
+    check(drawn, f"the ghost is drawn half transparent at {GHOST_PLACE} where its script ended, the "
+          f"player's chick at the start (ghost pixels off by {ghost_off}, other cells off {sorted(off)})")
+    back_to_title(s)
+    # A script that starts no run leaves no ghost, whatever was raced before.
+    empty = s.artifacts / "no-run.txt"
+    empty.write_text("# no run\n")
+    said = choose_ghost(s, empty)
+    check(said is not None and "starts no run" in said, f"a script that starts no run is refused ({said})")
+    with s.browser.holding("Space"):
+        game = s.wait_for("no-ghost-stage1", lambda g: match_stage(g, s.stage1) is not None)
+    check_stage_one(s, game, "Space, with the ghost dropped,")
+    back_to_title(s)
+
+
+# A search in the page takes long on a busy machine: the worker compiles the
+# solver, then plays thousands of frames a frame.
+SOLVE_DEADLINE = 600
+SOLVER_FILES = {"pyoko-solve.js", "pyoko-solve.wasm", "solver-worker.js"}
+SOLVER_STATE = ("(() => { const solver = Module.solver; return { ended: solver.ended, status: solver.status,"
+                " lines: solver.lines.slice(), errors: solver.errors.slice(-5) }; })()")
+
+
+def solve_in_page(s, words, timeout=SOLVE_DEADLINE):
+    started = s.browser.evaluate(f"Module.solver.start({json.dumps(words)})")
+    state = wait_until(lambda: s.browser.evaluate(SOLVER_STATE), lambda now: now["ended"], timeout, interval=0.5)
+    return started, state
+
+
+def solver_clears(s):
+    link = (ROOT / "tests/data/warp-run.link").read_text(encoding="utf-8").strip()
+    started, state = solve_in_page(s, ["--stage-link", link, "--beam", "2000", "--max-memory", "224"])
+    cleared = [line for line in state["lines"] if re.match(r"pyoko-solve: stage 1 cleared in \d+ play frames", line)]
+    check(started and state["ended"] and state["status"] == 0 and cleared,
+          f"pyoko-solve in a web worker clears a small stage given as a link ({state})")
+
+
+def solver_budget(s):
+    # Every state kept: the search outgrows its bound within a few frames
+    # and must narrow itself, and say so, rather than run out of heap.
+    started, state = solve_in_page(s, ["--stage", "1", "--beam", "0", "--max-memory", "128",
+                                       "--max-frames", "80"])
+    said = [line for line in state["lines"] if line.startswith("memory: to stay within 128 MiB")]
+    check(started and state["ended"] and state["status"] in (0, 1) and said and "narrowed the beam" in said[0],
+          f"a search whose memory runs out says so and narrows itself ({state})")
+    # One at a time, and one can be stopped.
+    started, state = s.browser.evaluate("Module.solver.start(['--stage', '2'])"), None
+    again = s.browser.evaluate("Module.solver.start(['--stage', '3'])")
+    s.browser.evaluate("Module.solver.stop()")
+    state = s.browser.evaluate(SOLVER_STATE)
+    check(started and not again and state["ended"] and state["status"] == -1,
+          f"a second search waits for the first, and a stopped one ends with status -1 ({state})")
+
+
 # The standard mapping's south button, Back and d-pad right.
 PAD_SOUTH, PAD_BACK, PAD_RIGHT = 0, 8, 15
 
@@ -836,15 +935,22 @@ def nothing_thrown(s):
 
 
 def page_weight(s):
+    # The solver's worker is fetched only when a search is asked for, so it
+    # is weighed apart.
+    files = [path for path in sorted(s.page_folder.rglob("*")) if path.is_file()]
     sizes = {str(path.relative_to(s.page_folder)): path.stat().st_size
-             for path in sorted(s.page_folder.rglob("*")) if path.is_file()}
+             for path in files if path.name not in SOLVER_FILES}
     total = sum(sizes.values())
     listing = ", ".join(f"{name} {size}" for name, size in sizes.items())
     check(total <= PAGE_LIMIT, f"the page weighs at most {PAGE_LIMIT} bytes ({total}: {listing})")
+    solver = {path.name: path.stat().st_size for path in files if path.name in SOLVER_FILES}
+    check(set(solver) == SOLVER_FILES, f"the page has the solver's worker ({sorted(solver)})")
+    print(f"measure: the solver's worker weighs {sum(solver.values())} bytes "
+          f"({', '.join(f'{name} {size}' for name, size in solver.items())})", flush=True)
 
 
 STEPS = [title_page, first_picture, full_screen, sound_plays, stage_one_starts, background, run_scroll_and_die,
-         back_to_title, gamepad, nothing_thrown, page_weight,
+         back_to_title, ghost_races, gamepad, solver_clears, solver_budget, nothing_thrown, page_weight,
          phone_page, controls_after_touch, picture_whole, choose_by_touch, touch_play, offline, nothing_thrown]
 
 

@@ -5,6 +5,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/heap.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -156,9 +159,19 @@ bool writeOut(OutFile& out, const std::string& text, std::string& error) {
 
 double mebibytes(double bytes) { return bytes / (1024.0 * 1024.0); }
 
-void printStats(const Options& options, const solve::SearchStats& stats, double seconds) {
+// The most memory the process has held so far. A web page's heap only ever
+// grows, so its size is that peak; there the system keeps no count.
+double peakBytes() {
+#ifdef __EMSCRIPTEN__
+    return static_cast<double>(emscripten_get_heap_size());
+#else
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) * 1024.0;
+#endif
+}
+
+void printStats(const Options& options, const solve::SearchStats& stats, double seconds) {
     std::printf(
         "search: %lld states kept over all frames (widest frame %d with %lld), %lld left out by "
         "the beam, %lld map sets, %lld frames simulated, tables planned within %.1f MiB, peak "
@@ -166,8 +179,7 @@ void printStats(const Options& options, const solve::SearchStats& stats, double 
         static_cast<long long>(stats.states), stats.widestFrameNumber,
         static_cast<long long>(stats.widestFrame), static_cast<long long>(stats.dropped),
         static_cast<long long>(stats.mapSets), static_cast<long long>(stats.trials),
-        mebibytes(static_cast<double>(stats.plannedBytes)),
-        mebibytes(static_cast<double>(usage.ru_maxrss) * 1024.0), seconds);
+        mebibytes(static_cast<double>(stats.plannedBytes)), mebibytes(peakBytes()), seconds);
     if (stats.compactions != 0) {
         std::printf(
             "memory: to stay within %ld MiB the search dropped the paths no state continues %d "
