@@ -1,6 +1,7 @@
 #include "editor/dialogs.h"
 #include "editor/draw.h"
 #include "editor/layout.h"
+#include "editor/share.h"
 #include "editor/ui.h"
 #include "platform/clock_arithmetic.h"
 
@@ -26,4 +27,5 @@ void drawEditor(const Editor& editor, int playerGraphic, const platform::Mouse& 
     drawPanel(editor, mouse);
     drawNote(editor);
     drawDialog(editor);
+    if (editor.mode == EditorMode::Sharing) drawSharing(editor);
 }

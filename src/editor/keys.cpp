@@ -2,6 +2,7 @@
 
 #include "editor/actions.h"
 #include "editor/palette.h"
+#include "editor/share.h"
 #include "editor/test_play.h"
 #include "editor/view.h"
 
@@ -47,6 +48,8 @@ void handleEditingKeys(Editor& editor, Game& game, const platform::Mouse& mouse,
     } else if (pressed & platform::EditSave) {
         finishStroke(editor);
         requestSave(editor);
+    } else if (pressed & platform::EditShare) {
+        shareStage(editor);
     } else if (pressed & platform::EditName) {
         openNaming(editor, false);
     } else if (pressed & platform::EditPlay) {

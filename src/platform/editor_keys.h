@@ -27,6 +27,7 @@ enum EditorKey : int {
     KeyPageUp = EditPreviousTile,  // also [
     KeyHome = EditToStart,
     KeyEnd = EditToEnd,
+    KeyL = EditShare,
     // Held.
     KeyLeft = EditScrollLeft,
     KeyRight = EditScrollRight,

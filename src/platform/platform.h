@@ -136,6 +136,7 @@ enum EditorAction : int {
     EditPreviousTile = 1 << 14,
     EditToStart = 1 << 15,  // scroll to the stage's left end
     EditToEnd = 1 << 16,    // and to its right end
+    EditShare = 1 << 17,    // the stage as a link to pass on
     // Held.
     EditScrollLeft = 1 << 20,
     EditScrollRight = 1 << 21,
@@ -197,6 +198,23 @@ int closeRecordingFile(int handle);
 // its target replaced. 0, or the errno of the step that failed (EISDIR when
 // `path` is a folder).
 int writeWholeFile(const char* path, const char* data, std::size_t size);
+
+// Stage links (stage/stage_link.h): a page may be opened with one, and the
+// stage editor's share gives one.
+
+// The address the game was opened at, "#..." part and all: in a browser the
+// page's; empty where there is none (the desktop, the headless backend
+// unless a test sets one).
+const char* pageAddress();
+
+enum class Shared {
+    Copied,   // on the clipboard
+    Refused,  // the clipboard would not take it
+    Asked,    // the clipboard was asked; a browser's page shows its answer
+};
+// Offers `link` to the player to pass on: copied to the clipboard where the
+// platform allows it, and in a browser also shown on the page, selectable.
+Shared shareLink(const char* link);
 
 // Releases everything and restores the display.
 void shutdown();

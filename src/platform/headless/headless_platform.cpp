@@ -47,6 +47,7 @@ void reset(std::int64_t clockStart) {
     state.clockStart = clockStart;
     state.imageFiles = std::move(imageFiles);
     detail::resetEditorInput();
+    detail::resetLinks();
 }
 
 void setHeldKeys(int keys) { state.heldKeys = keys; }

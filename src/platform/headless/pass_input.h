@@ -8,5 +8,6 @@ namespace headless::detail {
 // this pass's. False when the window was closed outside the editor.
 bool takeNextPassInput();
 void resetEditorInput();
+void resetLinks();
 
 }  // namespace headless::detail

@@ -59,6 +59,8 @@ int onItsOwn(SDL_Keycode key) {
             return KeyT;
         case SDLK_f:
             return KeyF;
+        case SDLK_l:
+            return KeyL;
         case SDLK_PAGEDOWN:
         case SDLK_RIGHTBRACKET:
             return KeyPageDown;
