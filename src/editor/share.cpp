@@ -18,8 +18,7 @@ constexpr int kTextWidth = kBox.width - 40;
 constexpr int kLinkFontSize = 12;
 constexpr int kLinkLineHeight = 15;
 constexpr int kLinkLines = 11;
-constexpr ui::Box kCloseButton{kBox.x + (kBox.width - 140) / 2, kBox.y + kBox.height - 42, 140,
-                               30};
+constexpr ui::Box kCloseButton{kBox.x + (kBox.width - 140) / 2, kBox.y + kBox.height - 42, 140, 30};
 
 }  // namespace
 
@@ -49,8 +48,8 @@ void drawShareButton() { ui::drawButton(kShareButton, "リンクで共有 L"); }
 
 void handleSharing(Editor& editor, const platform::Mouse& mouse, const platform::EditorInput& input,
                    int clicked) {
-    const bool closed = (clicked & platform::MouseLeft) != 0 &&
-                        ui::contains(kCloseButton, mouse.x, mouse.y);
+    const bool closed =
+        (clicked & platform::MouseLeft) != 0 && ui::contains(kCloseButton, mouse.x, mouse.y);
     if (closed || (input.pressed & (platform::EditConfirm | platform::EditCancel)) != 0) {
         editor.mode = EditorMode::Editing;
     }
@@ -61,8 +60,7 @@ void drawSharing(const Editor& editor) {
     platform::fillRectangle(kBox.x, kBox.y, kBox.width, kBox.height, ui::kPanel, 255);
     ui::outline(kBox, ui::kWhite, 2);
     platform::drawText(kTextX, kBox.y + 14, "このステージのリンク", ui::kWhite);
-    const char* how = editor.shared == platform::Shared::Copied
-                          ? "クリップボードにコピーしました。"
+    const char* how = editor.shared == platform::Shared::Copied ? "クリップボードにコピーしました。"
                       : editor.shared == platform::Shared::Asked
                           ? "ページの下にも出しました。"
                           : "クリップボードが使えません。書き写してください。";

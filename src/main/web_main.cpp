@@ -47,8 +47,11 @@ std::string keptStagePath() { return std::string(platform::web::kKeptFolder) + "
 // Shown by the page beside the picture (web/index.html): `kind` "shared" or
 // "edit", which the page words, or "fault" with the words in `text`.
 void tellPage(const char* kind, const std::string& text) {
-    EM_ASM({ if (Module.onPageNote) Module.onPageNote(UTF8ToString($0), UTF8ToString($1)); },
-           kind, text.c_str());
+    EM_ASM(
+        {
+            if (Module.onPageNote) Module.onPageNote(UTF8ToString($0), UTF8ToString($1));
+        },
+        kind, text.c_str());
 }
 
 // The stage the editor opens: the link's, a built-in one, or the kept one.
@@ -58,8 +61,8 @@ Document pageDocument(const PageRequest& request) {
     if (request.shared && request.stage.problem.empty()) {
         std::string text;
         for (const std::string& comment : request.stage.comments) text += ";" + comment + "\n";
-        Document document = documentOfText(path, text + stageText(request.stage.map),
-                                           request.stage.map);
+        Document document =
+            documentOfText(path, text + stageText(request.stage.map), request.stage.map);
         document.written = false;
         return document;
     }

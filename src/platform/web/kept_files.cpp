@@ -16,15 +16,17 @@ namespace platform {
 namespace web {
 namespace {
 
-// NOLINTBEGIN: the page's script, as emscripten takes it.
+// NOLINTBEGIN: the page's script, as emscripten takes it, which a C++
+// formatter would break.
+// clang-format off
 // Each byte as one character of a string, which localStorage keeps as it is.
 EM_JS(int, keepInBrowser, (const char* name, const char* data, int size), {
     try {
-        let bytes = '';
+        let bytes = "";
         for (let at = 0; at < size; at += 8192) {
             bytes += String.fromCharCode.apply(null, HEAPU8.subarray(data + at, data + Math.min(size, at + 8192)));
         }
-        localStorage.setItem('pyoko-kept:' + UTF8ToString(name), bytes);
+        localStorage.setItem("pyoko-kept:" + UTF8ToString(name), bytes);
         if (Module.onKept) Module.onKept(UTF8ToString(name));
         return 1;
     } catch (error) {
@@ -37,14 +39,15 @@ EM_JS(void, restoreFromBrowser, (const char* folder), {
     try {
         for (let index = 0; index < localStorage.length; ++index) {
             const key = localStorage.key(index);
-            const name = key.startsWith('pyoko-kept:') ? key.slice(11) : '';
-            if (name === '' || name.includes('/') || name === '.' || name === '..') continue;
+            const name = key.startsWith("pyoko-kept:") ? key.slice(11) : "";
+            if (name === "" || name.includes("/") || name === "." || name === "..") continue;
             const bytes = localStorage.getItem(key);
-            FS.writeFile(path + '/' + name, Uint8Array.from(bytes, (letter) => letter.charCodeAt(0)));
+            FS.writeFile(path + "/" + name, Uint8Array.from(bytes, (letter) => letter.charCodeAt(0)));
             if (Module.onKept) Module.onKept(name);
         }
     } catch (error) {}
 });
+// clang-format on
 // NOLINTEND
 
 // The name of a file right in the kept folder, else empty.
@@ -66,8 +69,7 @@ void restoreKeptFiles() { restoreFromBrowser(kKeptFolder); }
 
 int writeWholeFile(const char* path, const char* data, std::size_t size) {
     const std::string name(web::keptName(path));
-    if (!name.empty() &&
-        web::keepInBrowser(name.c_str(), data, static_cast<int>(size)) == 0) {
+    if (!name.empty() && web::keepInBrowser(name.c_str(), data, static_cast<int>(size)) == 0) {
         return ENOSPC;
     }
     std::FILE* file = std::fopen(path, "wb");

@@ -12,7 +12,8 @@ namespace {
 
 // NOLINTBEGIN: the page's script, as emscripten takes it.
 EM_JS(int, pageAddressBytes, (), { return lengthBytesUTF8(location.href); });
-EM_JS(void, readPageAddress, (char* buffer, int size), { stringToUTF8(location.href, buffer, size); });
+EM_JS(void, readPageAddress, (char* buffer, int size),
+      { stringToUTF8(location.href, buffer, size); });
 EM_JS(int, offerLink, (const char* link), {
     if (!Module.onShareLink) return 0;
     Module.onShareLink(UTF8ToString(link));
@@ -32,6 +33,8 @@ const char* pageAddress() {
     return address.c_str();
 }
 
-Shared shareLink(const char* link) { return offerLink(link) != 0 ? Shared::Asked : Shared::Refused; }
+Shared shareLink(const char* link) {
+    return offerLink(link) != 0 ? Shared::Asked : Shared::Refused;
+}
 
 }  // namespace platform
