@@ -455,8 +455,6 @@ TEST_F(EditorTest, TheViewMarksTheHeadsUpRowsTheStartAndTheGoal) {
     EXPECT_EQ(paletteImages, 11);  // Empty and the hidden block have none
 }
 
-}  // namespace
-
 TEST_F(EditorTest, ShareGivesTheEditedStageAsTheLinkItsSavedFileWouldHave) {
     const fs::path path = folder / "shared.txt";
     open(path, 1);
@@ -507,3 +505,5 @@ TEST_F(EditorTest, ShareGivesTheEditedStageAsTheLinkItsSavedFileWouldHave) {
     press(KeyL);
     EXPECT_EQ(headless::linksShared().back(), "https://example.net/play/#stage=" + text);
 }
+
+}  // namespace
