@@ -15,11 +15,18 @@ inline constexpr std::uint32_t kClockMask = 0x7fffffff;
 // A count of milliseconds as clockMs() reports it.
 constexpr int clockReading(std::int64_t ms) { return static_cast<int>(ms & kClockMask); }
 
-// The clock of the headless backend, and of the real game during a demo or a
-// recording: every present is one frame of a 60 Hz display (50/3 ms, the
-// thirds carried over), every wait adds its length at once.
-constexpr int virtualClockMs(std::int64_t start, std::int64_t presents, std::int64_t waited) {
-    return clockReading(start + presents * 50 / 3 + waited);
+// The clock of the headless backend, of the real game during a demo or a
+// recording, and of a run played offstage: every present is one frame of a
+// 60 Hz display (50/3 ms, the thirds carried over), every wait adds its
+// length at once.
+struct VirtualClock {
+    std::int64_t start = 0;
+    std::int64_t presents = 0;
+    std::int64_t waited = 0;
+};
+
+constexpr int virtualClockMs(const VirtualClock& clock) {
+    return clockReading(clock.start + clock.presents * 50 / 3 + clock.waited);
 }
 
 constexpr int clockDifference(int later, int earlier) {

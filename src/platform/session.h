@@ -11,7 +11,7 @@
 
 namespace platform {
 
-// From now on clockMs() reads virtualClockMs(start, presents, waited)
+// From now on clockMs() reads virtualClockMs({start, presents, waited})
 // (platform/clock_arithmetic.h), counting present() calls and waitMs()
 // arguments from the start of the program as the headless backend does.
 // Waits still take their time; a window in the background holds the loop
@@ -43,7 +43,7 @@ int passActions();
 // show nothing; nothing drawn, set or played reaches the screen, the
 // speakers or the headless records; actionsHeld() answers what
 // setOffstageActions() gave last; clockMs() reads
-// virtualClockMs(start, presents, waited) over the presents and waits made
+// virtualClockMs({start, presents, waited}) over the presents and waits made
 // offstage, and waits take no time. The game clock, the passes and the
 // actions of a demo or a recording see none of it. Images still load.
 void goOffstage(std::int64_t start);

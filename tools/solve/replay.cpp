@@ -15,7 +15,7 @@ std::int64_t latestClockStart(int maxFrames) {
     // 17 ms cycle) and one death's pause; the replay adds the title passes
     // and the clear's pause.
     constexpr std::int64_t kPresentMs =
-        platform::virtualClockMs(0, 3, 0) - platform::virtualClockMs(0, 2, 0);
+        platform::virtualClockMs({0, 3, 0}) - platform::virtualClockMs({0, 2, 0});
     constexpr std::int64_t kPassMs = kPresentMs + kDeathPauseMs;
     constexpr std::int64_t kReplayExtraPasses = 8;
     return std::int64_t{platform::kClockMask} - (maxFrames + kReplayExtraPasses) * kPassMs -

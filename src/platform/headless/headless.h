@@ -44,7 +44,7 @@ void reset(std::int64_t clockStart = kDefaultClockStart);
 // of HeldKey sets.
 void setHeldKeys(int keys);
 
-// The clock reads platform::virtualClockMs(start, presents, waited).
+// The clock reads platform::virtualClockMs({start, presents, waited}).
 std::int64_t presentCount();
 std::int64_t waitedMs();
 void setClock(std::int64_t presents, std::int64_t waited);

@@ -12,9 +12,7 @@
 namespace {
 
 struct HeadlessState {
-    std::int64_t clockStart = headless::kDefaultClockStart;
-    std::int64_t presents = 0;
-    std::int64_t waited = 0;
+    platform::VirtualClock clock{headless::kDefaultClockStart, 0, 0};
     int heldKeys = 0;
     int fontSize = 16;
     bool initialiseFails = false;
@@ -28,9 +26,7 @@ struct HeadlessState {
     std::vector<headless::DrawnRectangle> rectangles;
     // A run played offstage (platform/session.h) and its own clock.
     bool offstage = false;
-    std::int64_t offstageStart = 0;
-    std::int64_t offstagePresents = 0;
-    std::int64_t offstageWaited = 0;
+    platform::VirtualClock offstageClock;
     int offstageActions = 0;
 };
 
@@ -44,19 +40,19 @@ void reset(std::int64_t clockStart) {
     // Images live as long as the process, as the handles the game keeps do.
     std::vector<std::string> imageFiles = std::move(state.imageFiles);
     state = HeadlessState{};
-    state.clockStart = clockStart;
+    state.clock.start = clockStart;
     state.imageFiles = std::move(imageFiles);
     detail::resetEditorInput();
     detail::resetLinks();
 }
 
 void setHeldKeys(int keys) { state.heldKeys = keys; }
-std::int64_t presentCount() { return state.presents; }
-std::int64_t waitedMs() { return state.waited; }
+std::int64_t presentCount() { return state.clock.presents; }
+std::int64_t waitedMs() { return state.clock.waited; }
 
 void setClock(std::int64_t presents, std::int64_t waited) {
-    state.presents = presents;
-    state.waited = waited;
+    state.clock.presents = presents;
+    state.clock.waited = waited;
 }
 
 void setInitialiseFails(bool fails) { state.initialiseFails = fails; }
@@ -87,7 +83,7 @@ namespace platform {
 int initialise() { return state.initialiseFails ? -1 : 0; }
 
 int present() {
-    (state.offstage ? state.offstagePresents : state.presents) += 1;
+    (state.offstage ? state.offstageClock : state.clock).presents += 1;
     return 0;
 }
 
@@ -100,14 +96,9 @@ int processMessages() {
 int clearDrawTarget() { return 0; }
 int actionsHeld() { return state.offstage ? state.offstageActions : state.heldKeys; }
 
-int clockMs() {
-    if (state.offstage) {
-        return virtualClockMs(state.offstageStart, state.offstagePresents, state.offstageWaited);
-    }
-    return virtualClockMs(state.clockStart, state.presents, state.waited);
-}
+int clockMs() { return virtualClockMs(state.offstage ? state.offstageClock : state.clock); }
 
-void waitMs(int ms) { (state.offstage ? state.offstageWaited : state.waited) += ms; }
+void waitMs(int ms) { (state.offstage ? state.offstageClock : state.clock).waited += ms; }
 
 // An image "loads" when one of its candidate files is not empty; pixels are
 // never decoded, so the handle only names the file.
@@ -159,9 +150,7 @@ void playSoundFile(const char* fileName) {
 
 void goOffstage(std::int64_t start) {
     state.offstage = true;
-    state.offstageStart = start;
-    state.offstagePresents = 0;
-    state.offstageWaited = 0;
+    state.offstageClock = {start, 0, 0};
     state.offstageActions = 0;
 }
 

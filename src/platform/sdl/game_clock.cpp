@@ -13,9 +13,7 @@ namespace {
 
 struct GameClock {
     bool on = false;
-    std::int64_t start = 0;
-    std::int64_t presents = 0;
-    std::int64_t waited = 0;
+    VirtualClock clock;
 };
 GameClock gameClock;
 
@@ -23,17 +21,17 @@ GameClock gameClock;
 
 // Counted from the start of the program whether the clock is on or not, so
 // switching it on before the window opens or later reads the same.
-void countPresent() { gameClock.presents += 1; }
-void countWait(int ms) { gameClock.waited += ms; }
+void countPresent() { gameClock.clock.presents += 1; }
+void countWait(int ms) { gameClock.clock.waited += ms; }
 bool gameClockOn() { return gameClock.on; }
 
-int gameClockMs() { return virtualClockMs(gameClock.start, gameClock.presents, gameClock.waited); }
+int gameClockMs() { return virtualClockMs(gameClock.clock); }
 
 }  // namespace sdl
 
 void useGameClock(std::int64_t start) {
     sdl::gameClock.on = true;
-    sdl::gameClock.start = start;
+    sdl::gameClock.clock.start = start;
 }
 
 }  // namespace platform

@@ -13,9 +13,7 @@ namespace {
 
 struct Offstage {
     bool on = false;
-    std::int64_t start = 0;
-    std::int64_t presents = 0;
-    std::int64_t waited = 0;
+    VirtualClock clock;
     int actions = 0;
 };
 Offstage offstage;
@@ -23,14 +21,14 @@ Offstage offstage;
 }  // namespace
 
 bool isOffstage() { return offstage.on; }
-void countOffstagePresent() { offstage.presents += 1; }
-void countOffstageWait(int ms) { offstage.waited += ms; }
-int offstageClockMs() { return virtualClockMs(offstage.start, offstage.presents, offstage.waited); }
+void countOffstagePresent() { offstage.clock.presents += 1; }
+void countOffstageWait(int ms) { offstage.clock.waited += ms; }
+int offstageClockMs() { return virtualClockMs(offstage.clock); }
 int offstageActions() { return offstage.actions; }
 
 }  // namespace sdl
 
-void goOffstage(std::int64_t start) { sdl::offstage = {true, start, 0, 0, 0}; }
+void goOffstage(std::int64_t start) { sdl::offstage = {true, {start, 0, 0}, 0}; }
 void setOffstageActions(int actions) { sdl::offstage.actions = actions; }
 void comeBackOnstage() { sdl::offstage.on = false; }
 
