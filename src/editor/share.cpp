@@ -26,7 +26,7 @@ std::string stageLinkOf(const Document& document, std::string_view address) {
     // Read back from the text a save writes, so that the comments are the
     // saved file's.
     const StageTextRead saved = readStageText(documentText(document));
-    const std::string text = stageLinkText(document.map, saved.comments);
+    std::string text = stageLinkText(document.map, saved.comments);
     if (address.empty()) return text;
     return std::string(address.substr(0, address.find('#'))) + std::string(kStageLinkMark) + text;
 }

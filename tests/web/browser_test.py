@@ -446,9 +446,10 @@ class Browser:
 
     def click_picture(self, x, y):
         """A click on the game's pixel (x, y), found by the letterbox rule."""
-        left, top, width, height = picture_box(self.evaluate(
-            "(() => { const r = Module.canvas.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()"))
-        self.click_at(left + (x + 0.5) * width / WIDTH, top + (y + 0.5) * height / HEIGHT)
+        left, top, width, height = self.evaluate(
+            "(() => { const r = Module.canvas.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+        area_x, area_y, area_width, area_height = letterbox(width, height)
+        self.click_at(left + area_x + (x + 0.5) * area_width / WIDTH, top + area_y + (y + 0.5) * area_height / HEIGHT)
 
     def press_keys(self, *keys):
         """Keys pressed in turn, each down and up; a modifier among them
@@ -481,15 +482,26 @@ class Browser:
         self.driver.quit()
 
 
+def letterbox(width, height):
+    """The picture's area (x, y, width, height) in a drawing of this many
+    pixels, in whole pixels rounded as the game rounds them
+    (src/platform/sdl/window_layout.cpp): at sizes the picture does not
+    divide, a centre read by fractions would be a pixel off."""
+    width, height = round(width), round(height)
+    if width * HEIGHT >= height * WIDTH:
+        area_width, area_height = (height * WIDTH + HEIGHT // 2) // HEIGHT, height
+    else:
+        area_width, area_height = width, (width * HEIGHT + WIDTH // 2) // WIDTH
+    return (width - area_width) // 2, (height - area_height) // 2, area_width, area_height
+
+
 def game_pixels(shot, canvas):
     """The game's 640x480 picture read from a screenshot: the letterbox rule
     applied to the canvas's box, each game pixel read at its centre."""
     left, top, width, height = canvas
-    scale = min(width / WIDTH, height / HEIGHT)
-    x0 = left + (width - WIDTH * scale) / 2
-    y0 = top + (height - HEIGHT * scale) / 2
-    xs = np.floor(x0 + (np.arange(WIDTH) + 0.5) * scale).astype(int)
-    ys = np.floor(y0 + (np.arange(HEIGHT) + 0.5) * scale).astype(int)
+    x, y, area_width, area_height = letterbox(width, height)
+    xs = np.floor(left + x + (np.arange(WIDTH) + 0.5) * area_width / WIDTH).astype(int)
+    ys = np.floor(top + y + (np.arange(HEIGHT) + 0.5) * area_height / HEIGHT).astype(int)
     pixels = np.asarray(shot, dtype=np.int16)
     # Headless full screen may show less of the canvas than it has; what is
     # not shown reads as black.
