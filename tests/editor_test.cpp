@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
+#include "editor/clear_check.h"
 #include "editor/open_file.h"
 #include "editor/view.h"
 #include "game_fixture.h"
@@ -61,6 +65,8 @@ protected:
 
     void TearDown() override {
         endGame();
+        // Test play puts the stage being edited in the run's stage 1.
+        useBuiltinStages();
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
@@ -99,6 +105,21 @@ protected:
         pass();
         headless::setMouse(xOf(editor, toColumn), yOf(toRow), 0);
         pass();
+    }
+
+    // Passes until the clear check has its answer, as long as a busy
+    // machine takes; true if its progress was shown on the way.
+    bool waitForClearCheck() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        bool progressShown = false;
+        while (editor.check.state != CheckState::Failed && !editor.check.output.ended &&
+               std::chrono::steady_clock::now() < deadline) {
+            pass();
+            progressShown = progressShown || anyTextContains("checking: frame ");
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        pass();
+        return progressShown;
     }
 
     std::int32_t cell(int column, int row) const {
@@ -488,9 +509,9 @@ TEST_F(EditorTest, ShareGivesTheEditedStageAsTheLinkItsSavedFileWouldHave) {
 
     // The panel's button; in a browser, after the page's own address.
     headless::setPageAddress("https://example.org/pyoko/index.html?v=2#edit&from=1");
-    headless::setMouse(570, platform::kScreenHeight - 22, MouseLeft);
+    headless::setMouse(624, 112, MouseLeft);  // the palette's last place
     pass();
-    headless::setMouse(570, platform::kScreenHeight - 22, 0);
+    headless::setMouse(624, 112, 0);
     pass();
     ASSERT_EQ(headless::linksShared().size(), 2u);
     EXPECT_EQ(headless::linksShared().back(),
@@ -504,6 +525,139 @@ TEST_F(EditorTest, ShareGivesTheEditedStageAsTheLinkItsSavedFileWouldHave) {
     editor.shareAddress = "https://example.net/play/#old";
     press(KeyL);
     EXPECT_EQ(headless::linksShared().back(), "https://example.net/play/#stage=" + text);
+}
+
+// A stage of `floorColumns` floor blocks from the left, the rest empty.
+std::string stageWithFloor(int floorColumns) {
+    std::string text;
+    for (int row = 0; row < kStageRows; ++row) {
+        for (int column = 0; column < kStageColumns; ++column) {
+            text += row == kStageRows - 1 && column < floorColumns ? '#' : '.';
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+TEST_F(EditorTest, TheClearCheckFindsAClearToWatchAndSavesAProofThatPyokoSimReplays) {
+    headless::setSolverProgram(PYOKO_SOLVE_PATH);
+    const fs::path path = folder / "stage.txt";
+    open(path);
+    pass();
+    headless::pressPaletteKey(3);
+    pass();
+    drag(MouseLeft, 8, 8, 13, 13);  // a spike on the floor to jump
+    editor.checkOptions = {"--beam", "100", "--max-frames", "1500"};
+    press(KeyC);
+    ASSERT_EQ(editor.check.state, CheckState::Running);
+    EXPECT_TRUE(waitForClearCheck()) << "no progress shown";
+    ASSERT_EQ(editor.check.state, CheckState::Cleared) << clearCheckText(editor);
+    const int frames = editor.check.frames;
+    EXPECT_TRUE(anyTextContains("fastest clear found: " + std::to_string(frames) + " frames, " +
+                                editor.check.seconds + " s"));
+
+    // Watched at once: test play on the script's keys, to the clear.
+    press(KeyD);
+    ASSERT_EQ(editor.mode, EditorMode::Playing);
+    for (int step = 0; step < 2 * frames + 1000 && editor.mode == EditorMode::Playing; ++step) {
+        ASSERT_TRUE(pass());
+    }
+    ASSERT_EQ(editor.mode, EditorMode::Editing);
+    EXPECT_TRUE(editor.run.demo);
+    EXPECT_TRUE(editor.run.cleared);
+    EXPECT_EQ(editor.run.deaths, editor.check.deaths);
+
+    // Saved, the file carries the proof and its script beside it, which
+    // replays to the clear as the proof line says.
+    press(KeySave);
+    press(KeyEscape);  // no names
+    const std::string saved = contentsOf(path);
+    const std::string proof = ";clear check: cleared in " + std::to_string(frames) + " play frames";
+    ASSERT_NE(saved.find(proof), std::string::npos) << saved;
+    const std::size_t replayAt = saved.find("replay: pyoko-sim ");
+    ASSERT_NE(replayAt, std::string::npos) << saved;
+    const std::string replay =
+        saved.substr(replayAt + 18, saved.find('\n', replayAt) - replayAt - 18);
+    EXPECT_EQ(replay, "--stage-file 1=stage.txt stage.clear.txt");
+    const std::string command =
+        "cd '" + folder.string() + "' && " PYOKO_SIM_PATH " " + replay + " >sim.out 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << contentsOf(folder / "sim.out");
+    EXPECT_EQ(
+        contentsOf(folder / "sim.out")
+            .rfind("1,1," + editor.check.seconds + "," + std::to_string(editor.check.deaths), 0),
+        0u)
+        << contentsOf(folder / "sim.out");
+
+    // An edit clears the mark, nothing is left to watch; the mark is of the
+    // stage as checked, so undoing the edit brings it back.
+    drag(MouseLeft, 12, 12, 10, 10);
+    EXPECT_TRUE(anyTextContains("changed since the clear check"));
+    press(KeyD);
+    EXPECT_EQ(editor.mode, EditorMode::Editing);
+    press(KeyUndo);
+    EXPECT_TRUE(anyTextContains("fastest clear found"));
+
+    // Opened again, the proof holds while the stage is as the file had it;
+    // once edited, the next save claims none and leaves no script behind.
+    open(path);
+    pass();
+    press(KeySave);
+    press(KeyEscape);  // no names again
+    ASSERT_EQ(editor.mode, EditorMode::Editing);
+    EXPECT_NE(contentsOf(path).find(proof), std::string::npos);
+    EXPECT_TRUE(fs::exists(folder / "stage.clear.txt"));
+    headless::pressPaletteKey(3);
+    pass();
+    drag(MouseLeft, 12, 12, 10, 10);
+    ASSERT_EQ(cell(12, 10), Spike);
+    press(KeySave);
+    EXPECT_EQ(contentsOf(path).find(";clear check:"), std::string::npos);
+    EXPECT_FALSE(fs::exists(folder / "stage.clear.txt"));
+}
+
+TEST_F(EditorTest, TheClearCheckStopsWhenAskedAndAnswersAnImpossibleStageHonestly) {
+    headless::setSolverProgram(PYOKO_SOLVE_PATH);
+    const fs::path path = folder / "pit.txt";
+    writeFile(path, stageWithFloor(10));
+    open(path);
+    pass();
+    // A long search, stopped by Escape and by C again, the editor staying.
+    editor.checkOptions = {"--beam", "0", "--max-frames", "100000"};
+    for (const int stop : {KeyEscape, KeyC}) {
+        press(KeyC);
+        ASSERT_EQ(editor.check.state, CheckState::Running);
+        press(stop);
+        EXPECT_EQ(editor.check.state, CheckState::None);
+        EXPECT_EQ(editor.mode, EditorMode::Editing);
+        EXPECT_FALSE(editor.finished);
+    }
+
+    editor.checkOptions = {"--max-frames", "300"};
+    press(KeyC);
+    waitForClearCheck();
+    ASSERT_EQ(editor.check.state, CheckState::NotCleared) << clearCheckText(editor);
+    const int column = editor.check.column;
+    EXPECT_GE(column, 9);
+    EXPECT_LT(column, 30);
+    EXPECT_TRUE(
+        anyTextContains("no clear within 300 frames, furthest column " + std::to_string(column)));
+    // The column is marked where the view shows it.
+    headless::holdEditorKeys(KeyRight);
+    while (column * kTileSize - editor.scroll >= 15 * kTileSize) pass();
+    headless::holdEditorKeys(0);
+    pass();
+    bool marked = false;
+    for (const headless::DrawnRectangle& box : headless::rectanglesDrawn()) {
+        marked = marked || (box.x == column * kTileSize - editor.scroll && box.width == kTileSize &&
+                            box.height == 15 * kTileSize);
+    }
+    EXPECT_TRUE(marked);
+    // No clear, no proof.
+    press(KeySave);
+    press(KeyEscape);
+    EXPECT_EQ(contentsOf(path).find(";clear check:"), std::string::npos);
+    EXPECT_FALSE(fs::exists(folder / "pit.clear.txt"));
 }
 
 }  // namespace

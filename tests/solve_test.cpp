@@ -358,6 +358,57 @@ TEST_F(SolveStageFileTest, AShortTimeLimitNarrowsTheSearchOrStopsIt) {
     }
 }
 
+// --report lines, for a program to read: the answers are those of the lines
+// for people, and the script that of --out, a line each.
+TEST_F(SolveStageFileTest, ReportLinesTellTheSearchOneFactALine) {
+    const fs::path script = folder / "clear.txt";
+    std::string people;
+    ASSERT_EQ(solve(std::string(kExampleSolve) + " --out '" + script.string() + "'", people), 0)
+        << people;
+    Claim claim;
+    ASSERT_TRUE(parseClaim(people, 1, claim)) << people;
+    std::string out;
+    ASSERT_EQ(solve(std::string(kExampleSolve) + " --report lines", out), 0) << out;
+    EXPECT_EQ(out.rfind("progress 1 0\n", 0), 0u) << out;
+    const std::string cleared = "cleared " + std::to_string(claim.frames) + " " + claim.seconds +
+                                " " + std::to_string(claim.deaths) + "\n";
+    const std::size_t clearedAt = out.find(cleared);
+    ASSERT_NE(clearedAt, std::string::npos) << out;
+    std::string scriptLines;
+    std::istringstream written(readText(script));
+    for (std::string line; std::getline(written, line);) scriptLines += "script " + line + "\n";
+    EXPECT_EQ(out.substr(clearedAt + cleared.size()), scriptLines);
+
+    // Without a clear: how far, what stopped the search, and whether every
+    // state was tried.
+    const fs::path pit = folder / "pit.txt";
+    std::ofstream(pit) << [] {
+        std::string text;
+        for (int row = 0; row < 15; ++row) {
+            text +=
+                (row == 14 ? std::string(10, '#') + std::string(130, '.') : std::string(140, '.')) +
+                "\n";
+        }
+        return text;
+    }();
+    const struct {
+        std::string options;
+        std::string start;
+        std::string end;
+    } cases[] = {
+        {"--stage-file '" + pit.string() + "' --max-frames 300", "noclear 300 ", " nostates all\n"},
+        {"--stage 1 --beam 0 --max-frames 40", "noclear 40 ", " frames all\n"},
+        {"--stage 1 --beam 4 --max-frames 40", "noclear 40 ", " frames beam\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(solve(c.options + " --report lines", out), 1) << c.options << "\n" << out;
+        const std::size_t last = out.rfind('\n', out.size() - 2) + 1;
+        EXPECT_EQ(out.compare(last, c.start.size(), c.start), 0) << c.options << "\n" << out;
+        EXPECT_TRUE(out.ends_with(c.end)) << c.options << "\n" << out;
+    }
+    EXPECT_EQ(solve(std::string(kExampleSolve) + " --report lines --out x", out), 2) << out;
+}
+
 TEST_F(SolveStageFileTest, AClearThatCannotBeWrittenSaysWhy) {
     std::string out;
     EXPECT_EQ(solve("--stage-file '" PYOKO_EXAMPLE_STAGE "' --beam 100 --out /dev/full", out), 2)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/clear_check.h"
 #include "editor/palette.h"
 #include "editor/save.h"
 #include "editor/view.h"
@@ -24,7 +25,8 @@ void requestSave(Editor& editor) {
 
 bool saveNow(Editor& editor) {
     closeStep(editor.history);
-    const int error = writeDocument(editor.document);
+    int error = writeProof(editor);
+    if (error == 0) error = writeDocument(editor.document);
     if (error != 0) {
         editor.mode = EditorMode::Telling;
         editor.message[0] = "保存できませんでした。";

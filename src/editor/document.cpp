@@ -115,6 +115,7 @@ Document documentOfText(std::string path, std::string_view text, const StageMap&
     if (!document.lines.empty() && document.lines.front().end == "\r\n") document.lineEnd = "\r\n";
     findComment(document.lines, kTitleComment, document.title);
     findComment(document.lines, kAuthorComment, document.author);
+    findComment(document.lines, kProofComment, document.proof);
     return document;
 }
 
@@ -128,6 +129,12 @@ std::vector<FileLine> linesToWrite(const Document& document) {
     const std::size_t titleAt = findComment(lines, kTitleComment, title);
     setComment(lines, kAuthorComment, document.author, titleAt == lines.size() ? 0 : titleAt + 1,
                document.lineEnd);
+    std::string author;
+    const std::size_t authorAt = findComment(lines, kAuthorComment, author);
+    const std::size_t namesEnd = authorAt < lines.size()  ? authorAt + 1
+                                 : titleAt < lines.size() ? titleAt + 1
+                                                          : 0;
+    setComment(lines, kProofComment, document.proof, namesEnd, document.lineEnd);
     return lines;
 }
 

@@ -13,6 +13,9 @@
 // The comment lines a title and an author are written in (after the ';').
 inline constexpr std::string_view kTitleComment = "Pyoko stage:";
 inline constexpr std::string_view kAuthorComment = "author:";
+// The line a passed clear check is written in, the clearing script's file
+// beside the stage file named there.
+inline constexpr std::string_view kProofComment = "clear check:";
 
 struct FileLine {
     int row = -1;      // 0 to 14 for a row of tiles, -1 for a comment or a blank line
@@ -25,6 +28,7 @@ struct Document {
     StageMap map{};
     std::string title;
     std::string author;
+    std::string proof;  // what the proof line says, empty when there is none
     bool byteOrderMark = false;
     std::vector<FileLine> lines;
     std::string lineEnd = "\n";  // for lines the editor adds

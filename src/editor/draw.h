@@ -11,6 +11,7 @@ void drawEditor(const Editor& editor, int playerGraphic, const platform::Mouse& 
 // The parts, each in its own file.
 void drawStageView(const Editor& editor, int playerGraphic, const platform::Mouse& mouse);
 void drawPanel(const Editor& editor, const platform::Mouse& mouse);
+void drawClearCheck(const Editor& editor);
 // A tile as the editor shows it: its picture, and the mark of a tile that
 // looks like another or like nothing.
 void drawEditorTile(int code, int x, int y);

@@ -25,6 +25,7 @@ void drawEditor(const Editor& editor, int playerGraphic, const platform::Mouse& 
     platform::setFontSize(16);
     drawStageView(editor, playerGraphic, mouse);
     drawPanel(editor, mouse);
+    drawClearCheck(editor);
     drawNote(editor);
     drawDialog(editor);
     if (editor.mode == EditorMode::Sharing) drawSharing(editor);

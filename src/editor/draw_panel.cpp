@@ -19,8 +19,8 @@ constexpr int kTextX = kPanelX + 4;
 constexpr int kTextWidth = kPanelWidth - 8;
 
 constexpr const char* kKeys[] = {
-    "Enter 試遊",      "P 列から練習", "Ctrl+S 保存", "Ctrl+Z 戻す",
-    "Ctrl+Y やり直す", "F ペン/四角",  "T 名前",      "Esc 閉じる",
+    "Enter 試遊",  "P 列から練習", "Ctrl+S 保存", "Ctrl+Z 戻す",  "Ctrl+Y やり直す",
+    "F ペン/四角", "T 名前",       "Esc 閉じる",  "C クリア確認", "D クリアを見る",
 };
 
 ui::Box slotBox(int slot) {

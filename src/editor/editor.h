@@ -6,11 +6,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "editor/document.h"
 #include "editor/history.h"
 #include "main/game.h"
 #include "platform/platform.h"
+#include "script/playback.h"
 
 enum class EditorMode {
     Editing,
@@ -52,6 +54,36 @@ struct TestRun {
     bool cleared = false;
     float seconds = 0.0f;
     int deaths = 0;
+    bool demo = false;  // the keys come from the clear check's script
+    script::Playback playback;
+};
+
+enum class CheckState {
+    None,
+    Running,
+    Cleared,
+    NotCleared,
+    Failed,  // the solver could not run or said nothing to go by
+};
+
+// The clear check: pyoko-solve's search of the stage as it was when the
+// check started, and its answer, which holds while the stage stays so.
+struct ClearCheck {
+    CheckState state = CheckState::None;
+    StageMap map{};  // the stage checked
+    int frame = 0;   // while running, the frame searched
+    int column = 0;  // the furthest stage column reached
+    // Cleared: the fastest clear's play frames, its time as the stage clock
+    // shows it and its deaths. Not cleared: the frames searched within, what
+    // stopped the search (frames, time or nostates) and whether every state
+    // was tried, which makes the answer a proof.
+    int frames = 0;
+    std::string seconds;
+    int deaths = 0;
+    std::string stop;
+    bool searchedAll = false;
+    std::string script;  // the clear as a pyoko-sim script from program start
+    platform::SolverOutput output;
 };
 
 struct Editor {
@@ -66,6 +98,15 @@ struct Editor {
     NameEntry naming;
     bool namesOffered = false;
     TestRun run;
+    ClearCheck check;
+    // Given to pyoko-solve after the stage: its bounds (--max-frames, --beam,
+    // --max-seconds), none by default.
+    std::vector<std::string> checkOptions;
+    // The clearing script this editor last wrote beside the file, so that a
+    // save without a proof does not leave it claiming one.
+    bool proofScriptWritten = false;
+    // The stage as the file had it, for which a proof line read with it holds.
+    StageMap openedMap{};
     // What Telling shows until it is read.
     std::string message[3];
     // The page address a link to the stage starts with where the platform

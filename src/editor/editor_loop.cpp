@@ -1,3 +1,4 @@
+#include "editor/clear_check.h"
 #include "editor/dialogs.h"
 #include "editor/draw.h"
 #include "editor/editor.h"
@@ -10,10 +11,12 @@ Editor makeEditor(Document document, std::string shareAddress) {
     Editor editor;
     editor.document = std::move(document);
     editor.shareAddress = std::move(shareAddress);
+    editor.openedMap = editor.document.map;
     return editor;
 }
 
 bool runEditorPass(Editor& editor, Game& game) {
+    followClearCheck(editor);
     if (editor.mode == EditorMode::Playing) return runPlayPass(editor, game);
     if (platform::present() != 0) return false;
     if (platform::processMessages() != 0) return false;
@@ -59,6 +62,7 @@ int runEditor(Document document, std::string shareAddress) {
     Editor editor = makeEditor(std::move(document), std::move(shareAddress));
     while (runEditorPass(editor, game)) {
     }
+    cancelClearCheck(editor);
     endGame();
     return 0;
 }

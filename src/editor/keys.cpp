@@ -1,6 +1,7 @@
 #include "editor/keys.h"
 
 #include "editor/actions.h"
+#include "editor/clear_check.h"
 #include "editor/palette.h"
 #include "editor/share.h"
 #include "editor/test_play.h"
@@ -43,7 +44,16 @@ void handleEditingKeys(Editor& editor, Game& game, const platform::Mouse& mouse,
         if (pressed & platform::EditUndo) undo(editor.document, editor.history);
         if (pressed & platform::EditRedo) redo(editor.document, editor.history);
     }
-    if (pressed & platform::EditClose) {
+    const bool checking = editor.check.state == CheckState::Running;
+    if (checking && (pressed & (platform::EditClose | platform::EditCheck))) {
+        cancelClearCheck(editor);
+        showNote(editor, "確認をやめました");
+    } else if (pressed & platform::EditCheck) {
+        finishStroke(editor);
+        startClearCheck(editor);
+    } else if (pressed & platform::EditDemo) {
+        if (clearCheckHolds(editor)) startClearDemo(editor, game);
+    } else if (pressed & platform::EditClose) {
         requestClose(editor);
     } else if (pressed & platform::EditSave) {
         finishStroke(editor);

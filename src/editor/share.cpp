@@ -8,8 +8,10 @@
 
 namespace {
 
-constexpr ui::Box kShareButton{editor_layout::kPanelX + 8, platform::kScreenHeight - 36,
-                               editor_layout::kPanelWidth - 16, 28};
+// The palette's last place, after the tools.
+constexpr ui::Box kShareButton{
+    editor_layout::kPanelX + editor_layout::kShareSlot % editor_layout::kPaletteColumns * kTileSize,
+    editor_layout::kShareSlot / editor_layout::kPaletteColumns* kTileSize, kTileSize, kTileSize};
 
 constexpr ui::Box kBox{20, 90, 600, 300};
 constexpr int kTextX = kBox.x + 20;
@@ -44,7 +46,7 @@ bool shareButtonClicked(const platform::Mouse& mouse, int clicked) {
            ui::contains(kShareButton, mouse.x, mouse.y);
 }
 
-void drawShareButton() { ui::drawButton(kShareButton, "リンクで共有 L"); }
+void drawShareButton() { ui::drawButton(kShareButton, "共有"); }
 
 void handleSharing(Editor& editor, const platform::Mouse& mouse, const platform::EditorInput& input,
                    int clicked) {

@@ -3,6 +3,7 @@
 #include "editor/actions.h"
 #include "editor/draw.h"
 #include "editor/ui.h"
+#include "platform/session.h"
 #include "platform/text_line.h"
 #include "stage/layouts.h"
 #include "title/time_text.h"
@@ -18,12 +19,23 @@ void drawPracticeMark(const TestRun& run) {
     platform::drawText(408, 8, mark.c_str(), ui::kYellow);
 }
 
+// The keys of a watched clear are not the player's.
+void drawDemoMark() {
+    platform::fillRectangle(400, 4, 236, 24, ui::kBlack, 160);
+    platform::drawText(408, 8, "デモ: 見つけたクリア", ui::kGreen);
+}
+
 void endTestPlay(Editor& editor, Game& game) {
     TestRun& run = editor.run;
     run.finished = true;
     run.cleared = game.player.cleared == 1;
     run.seconds = game.elapsedSeconds;
     run.deaths = game.player.deaths;
+    if (run.demo) {
+        // The keys are the player's again, read once a pass as before.
+        platform::fixActionsPerPass(platform::PassActions::Live);
+        platform::setNextPassActions(0);
+    }
     game.player.cleared = 0;
     game.player.startX = 0;
     gameState = Title;
@@ -32,8 +44,10 @@ void endTestPlay(Editor& editor, Game& game) {
     editor.buttonsBefore = platform::mouse().buttons;
     platform::TextLine note;
     if (run.cleared) {
-        note << (run.practice ? "練習クリア！" : "クリア！") << StageTime{run.seconds} << "秒 死亡"
-             << run.deaths << "回";
+        note << (run.practice ? "練習クリア！"
+                 : run.demo   ? "デモ: クリア！"
+                              : "クリア！")
+             << StageTime{run.seconds} << "秒 死亡" << run.deaths << "回";
     } else {
         note << "試遊をやめました (死亡" << run.deaths << "回)";
     }
@@ -63,7 +77,14 @@ bool runPlayPass(Editor& editor, Game& game) {
     // Escape leaves play as Backspace does; the window's close button leaves
     // the editor, asking first.
     const bool escape = (platform::actionsHeld() & platform::Quit) != 0;
-    const bool closing = (platform::editorInput().pressed & platform::EditClose) != 0;
+    const int pressed = platform::editorInput().pressed;
+    const bool closing = (pressed & platform::EditClose) != 0;
+    // A demo's keys are the script's, so Backspace is read as the editor's.
+    if (editor.run.demo && (pressed & platform::EditErase)) {
+        endTestPlay(editor, game);
+        drawEditor(editor, game.player.graphic, platform::mouse());
+        return true;
+    }
     if (escape || closing) {
         endTestPlay(editor, game);
         if (!escape) requestClose(editor);
@@ -73,6 +94,8 @@ bool runPlayPass(Editor& editor, Game& game) {
     }
     playFrame(game);
     if (editor.run.practice) drawPracticeMark(editor.run);
+    if (editor.run.demo) drawDemoMark();
+    if (editor.run.demo) platform::setNextPassActions(script::nextPassKeys(editor.run.playback));
     // As the game's loop has it, after the frame.
     if (platform::actionsHeld() & platform::Back) gameState = Title;
     // Left with Backspace, or the clear sequence has run.

@@ -27,6 +27,8 @@ enum EditorKey : int {
     KeyPageUp = EditPreviousTile,  // also [
     KeyHome = EditToStart,
     KeyEnd = EditToEnd,
+    KeyC = EditCheck,
+    KeyD = EditDemo,
     KeyL = EditShare,
     // Held.
     KeyLeft = EditScrollLeft,

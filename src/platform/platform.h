@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -136,7 +138,10 @@ enum EditorAction : int {
     EditPreviousTile = 1 << 14,
     EditToStart = 1 << 15,  // scroll to the stage's left end
     EditToEnd = 1 << 16,    // and to its right end
-    EditShare = 1 << 17,    // the stage as a link to pass on
+    EditCheck = 1 << 17,    // start or stop the clear check
+    EditDemo = 1 << 18,     // watch the clear it found
+
+    EditShare = 1 << 19,  // the stage as a link to pass on
     // Held.
     EditScrollLeft = 1 << 20,
     EditScrollRight = 1 << 21,
@@ -198,6 +203,31 @@ int closeRecordingFile(int handle);
 // its target replaced. 0, or the errno of the step that failed (EISDIR when
 // `path` is a folder).
 int writeWholeFile(const char* path, const char* data, std::size_t size);
+
+// Removes the file at `path` (not a folder): 0, or the errno of the failure
+// (ENOENT when there is none).
+int removeFile(const char* path);
+
+// pyoko-solve, run beside the game so that a long search never holds up a
+// frame: a separate process on the desktop, a web worker in the browser. One
+// at a time.
+struct SolverOutput {
+    std::vector<std::string> lines;  // whole lines it wrote to standard output since the
+                                     // last read, without their newline
+    bool ended = false;              // it has ended and every line has been read
+    int status = 0;                  // its exit status once ended; -1 if it could not run
+                                     // or was stopped
+};
+// `arguments` are pyoko-solve's command-line arguments, without the program
+// name. The backend adds the memory bound it can afford (`--max-memory MIB`)
+// when the game gives none. False, with one line on stderr, if it could not
+// start or one is already running.
+bool startSolver(const std::vector<std::string>& arguments);
+// Never blocks: appends what arrived since the last call.
+void readSolverOutput(SolverOutput& output);
+// Ends a running solver (nothing if none); safe to call at any time, and at
+// exit.
+void stopSolver();
 
 // Stage links (stage/stage_link.h): a page may be opened with one, and the
 // stage editor's share gives one.

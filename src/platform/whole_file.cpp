@@ -76,3 +76,9 @@ int writeWholeFile(const char* path, const char* data, std::size_t size) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+int removeFile(const char* path) { return ::unlink(path) == 0 ? 0 : errno; }
+
+}  // namespace platform

@@ -929,8 +929,8 @@ def edit_share_and_keep(s):
     check(not editor_cells_off(game, painted),
           f"a click on the palette's spike and one on the stage paint a spike there, the rest as it was "
           f"(cells off {editor_cells_off(game, painted)})")
-    # The panel's share button.
-    s.browser.click_picture(16 * TILE + 64, HEIGHT - 22)
+    # The panel's share button, the palette's last place.
+    s.browser.click_picture(16 * TILE + 3 * TILE + TILE // 2, 3 * TILE + TILE // 2)
     link = wait_until(lambda: s.browser.evaluate(SHARED_LINK), bool)
     check(link.startswith(f"{s.url}#stage="), f"the share gives the page's own address with #stage= ({link[:90]}…)")
     check(stage_of_link(link.split("#stage=", 1)[1]) == painted, "the shared link's stage is the stage as painted")

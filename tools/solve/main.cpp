@@ -14,6 +14,7 @@
 
 #include "cli/command_line.h"
 #include "platform/platform.h"
+#include "solve/report.h"
 #include "solve/solver.h"
 #include "stage/layouts.h"
 #include "stage/stage_file.h"
@@ -31,6 +32,7 @@ struct Options {
     std::string stageLink;
     std::string outPath;
     bool progress = false;
+    std::string report;
 };
 
 // Every option of pyoko-solve, in one place.
@@ -80,6 +82,13 @@ void defineOptions(CLI::App& app, Options& options) {
         ->transform(cli::wholeNumber(0, cli::kLatestClockStart));
     app.add_flag("--progress", options.progress,
                  "One line per frame on stderr: frame, states kept, map sets");
+    app.add_option("--report", options.report,
+                   "Tell the search as FORMAT on stdout instead: 'lines', one fact a line for a "
+                   "program to read (progress, the result, the clearing script)")
+        ->type_name("FORMAT")
+        ->check(CLI::IsMember({"lines"}))
+        ->excludes("--out")
+        ->excludes("--progress");
 }
 
 // The --out file, opened before the search so that a path that cannot be
@@ -255,6 +264,7 @@ int main(int argc, char** argv) {
         runStages[0] = read.map;
         options.solve.stage = 1;
     }
+    if (!options.report.empty()) return solve::solveAndReport(options.solve);
     OutFile out;
     if (!options.outPath.empty() && !openOut(options.outPath, out, error)) {
         return cli::refuse(app, error);

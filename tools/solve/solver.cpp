@@ -451,6 +451,7 @@ void noteFrame(const Search& search, int frame) {
         std::fprintf(search.options.progress, "%d,%zu,%zu\n", frame, search.frontier.size(),
                      mapSetCount(search.maps));
     }
+    if (search.options.onFrame) search.options.onFrame(frame, search.stats);
 }
 
 // The set of cells the first frame changed: that frame starts the stage,

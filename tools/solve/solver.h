@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ inline constexpr int kFrameInputs[] = {
     headless::HeldRight | headless::HeldSpace,
 };
 inline constexpr int kFrameInputCount = 6;
+
+struct SearchStats;
 
 struct SolveOptions {
     int stage = 1;  // 1 to 3
@@ -46,6 +49,8 @@ struct SolveOptions {
     long maxSeconds = 120;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     std::FILE* progress = nullptr;  // one line per frame: frame, states kept, map sets
+    // Called after every frame searched, with the stats so far.
+    std::function<void(int frame, const SearchStats& stats)> onFrame;
 };
 
 struct SearchStats {

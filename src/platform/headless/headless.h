@@ -1,7 +1,7 @@
 // Controls of the headless backend, for tests and tools: scripted keys, a
 // virtual clock and a record of what the game drew and played. It also keeps
-// platform/session.h's offstage runs; the rest of that header is the real
-// game's.
+// platform/session.h's offstage runs and the actions fixed per pass (which
+// the editor's watched clear uses); its clock is the game clock already.
 #pragma once
 
 #include <cstdint>
@@ -99,6 +99,10 @@ const std::vector<std::string>& linksShared();
 // folder holds; until stopServingFiles().
 void serveFile(const std::string& path, std::string contents);
 void stopServingFiles();
+
+// The pyoko-solve that platform::startSolver() runs; without one, the one
+// beside the running program.
+void setSolverProgram(std::string path);
 
 // The file an image handle was loaded from, or empty for an invalid handle.
 std::string imageFile(int handle);

@@ -28,6 +28,12 @@ struct HeadlessState {
     bool offstage = false;
     platform::VirtualClock offstageClock;
     int offstageActions = 0;
+    // Actions fixed per pass (platform/session.h), once asked for.
+    bool actionsFixed = false;
+    platform::PassActions source = platform::PassActions::Live;
+    int nextActions = 0;
+    int passActions = 0;
+    long passes = 0;
 };
 
 HeadlessState state;
@@ -91,10 +97,32 @@ int processMessages() {
     // An offstage run's passes take none of the player's.
     if (state.offstage) return 0;
     if (!state.quitRequested && !headless::detail::takeNextPassInput()) state.quitRequested = true;
-    return state.quitRequested ? -1 : 0;
+    if (state.quitRequested) return -1;
+    ++state.passes;
+    if (state.actionsFixed) {
+        state.passActions = state.source == PassActions::Given
+                                ? state.nextActions | (state.heldKeys & Quit)
+                                : state.heldKeys;
+    }
+    return 0;
 }
 int clearDrawTarget() { return 0; }
-int actionsHeld() { return state.offstage ? state.offstageActions : state.heldKeys; }
+int actionsHeld() {
+    if (state.offstage) return state.offstageActions;
+    return state.actionsFixed ? state.passActions : state.heldKeys;
+}
+
+// The headless clock is the game clock already; only its start is set.
+void useGameClock(std::int64_t start) { state.clock.start = start; }
+
+void fixActionsPerPass(PassActions source) {
+    state.actionsFixed = true;
+    state.source = source;
+}
+
+void setNextPassActions(int actions) { state.nextActions = actions; }
+long passesStarted() { return state.passes; }
+int passActions() { return state.passActions; }
 
 int clockMs() { return virtualClockMs(state.offstage ? state.offstageClock : state.clock); }
 
@@ -157,6 +185,6 @@ void goOffstage(std::int64_t start) {
 void setOffstageActions(int actions) { state.offstageActions = actions; }
 void comeBackOnstage() { state.offstage = false; }
 
-void shutdown() {}
+void shutdown() { stopSolver(); }
 
 }  // namespace platform

@@ -159,6 +159,7 @@ int clearDrawTarget() {
 
 void shutdown() {
     using sdl::screen;
+    stopSolver();
     sdl::closeAudio();
     sdl::freeTextCache();
     sdl::closeFonts();

@@ -59,6 +59,10 @@ int onItsOwn(SDL_Keycode key) {
             return KeyT;
         case SDLK_f:
             return KeyF;
+        case SDLK_c:
+            return KeyC;
+        case SDLK_d:
+            return KeyD;
         case SDLK_l:
             return KeyL;
         case SDLK_PAGEDOWN:

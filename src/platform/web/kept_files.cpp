@@ -33,6 +33,9 @@ EM_JS(int, keepInBrowser, (const char* name, const char* data, int size), {
         return 0;
     }
 });
+EM_JS(void, forgetInBrowser, (const char* name), {
+    try { localStorage.removeItem("pyoko-kept:" + UTF8ToString(name)); } catch (error) {}
+});
 EM_JS(void, restoreFromBrowser, (const char* folder), {
     const path = UTF8ToString(folder);
     try { FS.mkdir(path); } catch (error) {}
@@ -77,6 +80,12 @@ int writeWholeFile(const char* path, const char* data, std::size_t size) {
     int error = std::fwrite(data, 1, size, file) == size ? 0 : EIO;
     if (std::fclose(file) != 0 && error == 0) error = errno;
     return error;
+}
+
+int removeFile(const char* path) {
+    const std::string name(web::keptName(path));
+    if (!name.empty()) web::forgetInBrowser(name.c_str());
+    return std::remove(path) == 0 ? 0 : errno;
 }
 
 }  // namespace platform

@@ -1,0 +1,32 @@
+// The clear check: pyoko-solve searching the stage being edited beside the
+// editor, which stays responsive and shows how far the search has come; then
+// its answer, the fastest clear found or how far the chick got, which holds
+// as long as the stage stays as it was checked. A save while it holds
+// carries the proof: a comment line and the clearing script beside the file.
+#pragma once
+
+#include <string>
+
+#include "editor/editor.h"
+
+void startClearCheck(Editor& editor);
+// Stops a running check; its answer is then none.
+void cancelClearCheck(Editor& editor);
+// Takes in what the solver said since the last pass. Every pass.
+void followClearCheck(Editor& editor);
+
+// Whether the stage as it is now is the one last found clearable.
+bool clearCheckHolds(const Editor& editor);
+
+// Watches the clear found: test play with the script's keys.
+void startClearDemo(Editor& editor, Game& game);
+
+// The answer in words for the screen, empty when there is none to show.
+std::string clearCheckText(const Editor& editor);
+
+// The clearing script's file beside the stage file at `path`: NAME.clear.txt.
+std::string proofScriptPath(const std::string& path);
+
+// Before a save: sets the document's proof line from the check, and writes
+// or removes the script beside it. 0, or the errno of what failed.
+int writeProof(Editor& editor);
