@@ -22,7 +22,7 @@ FAMILY = "Pyoko Gothic Subset"
 def letters(folders):
     found = {chr(code) for code in range(0x20, 0x7F)}
     for folder in folders:
-        for path in sorted(pathlib.Path(folder).rglob("*.cpp")):
+        for path in sorted(pathlib.Path(folder).rglob("*.[ch]*")):
             found.update(path.read_text(encoding="utf-8"))
     # Spaces count (the ideographic one lines up the title page's columns);
     # control characters and line ends do not.

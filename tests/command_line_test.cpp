@@ -247,7 +247,8 @@ TEST(CommandLine, TheGameRefusesABadCommandLineBeforeItOpensAWindow) {
         EXPECT_EQ(run.exitStatus, 2) << c.arguments;
         EXPECT_EQ(run.err, c.message);
     }
-    for (const char* alone : {"--from 2", "--edit x.txt --demo y.txt"}) {
+    for (const char* alone :
+         {"--from 2", "--edit x.txt --demo y.txt", "--share-address https://example.org/"}) {
         const ProgramRun run = runProgram(std::string(PYOKO_PATH) + " " + alone);
         EXPECT_EQ(run.exitStatus, 2) << alone;
     }

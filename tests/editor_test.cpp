@@ -19,6 +19,7 @@
 #include "platform/editor_keys.h"
 #include "stage/layouts.h"
 #include "stage/stage_file.h"
+#include "stage/stage_link.h"
 
 namespace {
 
@@ -473,6 +474,57 @@ TEST_F(EditorTest, TheViewMarksTheHeadsUpRowsTheStartAndTheGoal) {
         paletteImages += image.x >= 16 * kTileSize ? 1 : 0;
     }
     EXPECT_EQ(paletteImages, 11);  // Empty and the hidden block have none
+}
+
+TEST_F(EditorTest, ShareGivesTheEditedStageAsTheLinkItsSavedFileWouldHave) {
+    const fs::path path = folder / "shared.txt";
+    open(path, 1);
+    pass();
+    headless::pressPaletteKey(3);  // spikes
+    pass();
+    drag(MouseLeft, 5, 7, 8, 8);
+    press(KeyL);
+    ASSERT_EQ(editor.mode, EditorMode::Sharing);
+    ASSERT_EQ(headless::linksShared().size(), 1u);
+    const std::string text = headless::linksShared().back();
+    EXPECT_TRUE(anyTextContains(text.substr(0, 40))) << "the link is shown as well";
+    // On the desktop without --share-address: the text alone.
+    const StageTextRead shared = readStageLink(text);
+    ASSERT_EQ(shared.problem, "");
+    EXPECT_EQ(text.find('#'), std::string::npos);
+    EXPECT_EQ(shared.map, editor.document.map);
+    EXPECT_EQ(shared.map[stageCell(6, 8)], Spike);
+    EXPECT_NE(shared.map, builtinStages[0]);
+    press(KeyEnter);  // reads the box; plays nothing
+    EXPECT_EQ(editor.mode, EditorMode::Editing);
+
+    // Unsaved, the link already has the comments the saved file has: the
+    // same text as `pyoko-sim --link` gives for it.
+    press(KeySave);
+    press(KeyEscape);
+    StageTextRead saved;
+    std::string error;
+    ASSERT_TRUE(readStageFile(path.string(), saved, error)) << error;
+    EXPECT_EQ(stageLinkText(saved.map, saved.comments), text);
+
+    // The panel's button; in a browser, after the page's own address.
+    headless::setPageAddress("https://example.org/pyoko/index.html?v=2#edit&from=1");
+    headless::setMouse(624, 112, MouseLeft);  // the palette's last place
+    pass();
+    headless::setMouse(624, 112, 0);
+    pass();
+    ASSERT_EQ(headless::linksShared().size(), 2u);
+    EXPECT_EQ(headless::linksShared().back(),
+              "https://example.org/pyoko/index.html?v=2#stage=" + text);
+    press(KeyEscape);
+    EXPECT_EQ(editor.mode, EditorMode::Editing);
+    EXPECT_FALSE(editor.finished) << "Escape leaves the box, not the editor";
+
+    // The desktop's own address for links, as --share-address gives it.
+    headless::setPageAddress("");
+    editor.shareAddress = "https://example.net/play/#old";
+    press(KeyL);
+    EXPECT_EQ(headless::linksShared().back(), "https://example.net/play/#stage=" + text);
 }
 
 // A stage of `floorColumns` floor blocks from the left, the rest empty.

@@ -1,6 +1,7 @@
 // Stage links: every stage comes back whole through its text, the text stays
 // short and keeps to the characters links and chat programs leave alone, and
-// anything cut, changed or foreign is refused with nothing of a stage kept.
+// anything cut, changed or foreign is refused with nothing of a stage kept;
+// the web page finds one in its address.
 #include "stage/stage_link.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "main/page_request.h"
 #include "stage/layouts.h"
 #include "stage/stage_rows.h"
 #include "stage/stage_text.h"
@@ -198,3 +200,46 @@ TEST(StageLink, EveryCutAndEveryChangedCharacterIsCaught) {
 }
 
 }  // namespace
+
+// What the web page's address asks for: a shared stage, the editor, a
+// built-in stage to start it from; a link that is no stage is told, never
+// half taken.
+TEST(PageRequest, TheAddressAfterItsHashAsksForASharedStageOrTheEditor) {
+    StageMap changed = builtinStages[0];
+    changed[0] = Spike;
+    const std::string text = stageLinkText(changed, {"Pyoko stage: a test"});
+    struct Case {
+        std::string address;
+        bool edit;
+        int fromStage;
+        bool shared;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"", false, 0, false, false},
+        {"https://example.org/pyoko/index.html", false, 0, false, false},
+        {"https://example.org/pyoko/index.html#stage=" + text, false, 0, true, true},
+        {"https://example.org/pyoko/index.html?x=1#other=2&stage=" + text, false, 0, true, true},
+        {"index.html#edit", true, 0, false, false},
+        {"index.html#edit&from=2", true, 2, false, false},
+        {"index.html#from=03&edit", true, 3, false, false},
+        {"index.html#edit&from=4", true, 0, false, false},
+        {"index.html#edit&stage=" + text, true, 0, true, true},
+        {"index.html#stage=" + text.substr(0, text.size() - 1), false, 0, true, false},
+        {"index.html#stage=", false, 0, true, false},
+    };
+    for (const Case& given : cases) {
+        const PageRequest request = readPageRequest(given.address);
+        EXPECT_EQ(request.edit, given.edit) << given.address;
+        EXPECT_EQ(request.fromStage, given.fromStage) << given.address;
+        EXPECT_EQ(request.shared, given.shared) << given.address;
+        EXPECT_EQ(request.stage.problem.empty(), given.readable || !given.shared)
+            << given.address << ": " << request.stage.problem;
+        if (given.readable) {
+            EXPECT_EQ(request.stage.map, changed) << given.address;
+            EXPECT_EQ(request.stage.comments, std::vector<std::string>{"Pyoko stage: a test"});
+        } else {
+            EXPECT_EQ(request.stage.map, StageMap{}) << given.address;
+        }
+    }
+}

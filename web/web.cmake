@@ -23,14 +23,24 @@ pyoko_pick_target(PYOKO_SDL2_MIXER SDL2_mixer::SDL2_mixer-static SDL2_mixer::SDL
 pyoko_pick_target(PYOKO_SDL2_TTF SDL2_ttf::SDL2_ttf-static SDL2_ttf::SDL2_ttf)
 
 # The desktop's clock, instance lock, fontconfig search, pacing, full-screen
-# start, want of on-screen buttons, solver process and sound opened at
-# start-up give way to the browser's own (src/platform/web); the rest of the
-# backend is the desktop's.
+# start, want of on-screen buttons, solver process, clipboard and sound
+# opened at start-up give way to the browser's own (src/platform/web); the
+# rest of the backend is the desktop's.
 foreach(desktop_only clock.cpp instance_lock.cpp font_face.cpp pacing.cpp touch.cpp window_mode.cpp
-    solver.cpp sound_start.cpp)
+    solver.cpp links.cpp sound_start.cpp)
   list(REMOVE_ITEM PYOKO_SDL_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/sdl/${desktop_only})
 endforeach()
 file(GLOB PYOKO_WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
+# The scripts the stage editor plays; no recordings, whose stage hashes
+# would need Nettle.
+add_library(pyoko_script STATIC src/script/script.cpp src/script/playback.cpp
+  src/script/recorded_stages.cpp)
+target_include_directories(pyoko_script PUBLIC src)
+
+# Saved files are kept in the browser's storage (src/platform/web/kept_files.cpp).
+get_target_property(PYOKO_POSIX_FILE_SOURCES pyoko_posix_files SOURCES)
+list(REMOVE_ITEM PYOKO_POSIX_FILE_SOURCES src/platform/whole_file.cpp)
+set_target_properties(pyoko_posix_files PROPERTIES SOURCES "${PYOKO_POSIX_FILE_SOURCES}")
 add_library(pyoko_platform_sdl STATIC ${PYOKO_SDL_SOURCES} ${PYOKO_WEB_SOURCES})
 target_include_directories(pyoko_platform_sdl PUBLIC src)
 target_link_libraries(pyoko_platform_sdl PUBLIC
@@ -48,7 +58,7 @@ add_custom_target(pyoko_page_data
 
 add_executable(pyoko src/main/web_main.cpp)
 add_dependencies(pyoko pyoko_page_data)
-target_link_libraries(pyoko PRIVATE pyoko_game pyoko_platform_sdl)
+target_link_libraries(pyoko PRIVATE pyoko_editor pyoko_game pyoko_platform_sdl)
 set_target_properties(pyoko PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${PYOKO_PAGE_DIR}
   LINK_DEPENDS "${PYOKO_ASSETS};${PYOKO_WEB_FONT};${PROJECT_SOURCE_DIR}/web/asyncify-remove.txt")
 target_link_options(pyoko PRIVATE

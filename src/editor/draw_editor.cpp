@@ -1,6 +1,7 @@
 #include "editor/dialogs.h"
 #include "editor/draw.h"
 #include "editor/layout.h"
+#include "editor/share.h"
 #include "editor/ui.h"
 #include "platform/clock_arithmetic.h"
 
@@ -27,4 +28,5 @@ void drawEditor(const Editor& editor, int playerGraphic, const platform::Mouse& 
     drawClearCheck(editor);
     drawNote(editor);
     drawDialog(editor);
+    if (editor.mode == EditorMode::Sharing) drawSharing(editor);
 }

@@ -5,6 +5,7 @@
 #include "editor/draw.h"
 #include "editor/layout.h"
 #include "editor/palette.h"
+#include "editor/share.h"
 #include "editor/ui.h"
 #include "editor/view.h"
 #include "platform/text_line.h"
@@ -82,4 +83,5 @@ void drawPanel(const Editor& editor, const platform::Mouse& mouse) {
     for (int line = 0; line < static_cast<int>(std::size(kKeys)); ++line) {
         platform::drawText(kTextX, kKeysY + line * kLineHeight, kKeys[line], ui::kGrey);
     }
+    drawShareButton();
 }

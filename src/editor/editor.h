@@ -20,6 +20,7 @@ enum class EditorMode {
     Naming,   // typing the title and author
     Asking,   // whether to save before closing
     Telling,  // a message that waits to be read (a save that failed)
+    Sharing,  // the stage's link, shown until read
 };
 
 enum class Tool { Pen, Rectangle };
@@ -112,13 +113,19 @@ struct Editor {
     StageMap openedMap{};
     // What Telling shows until it is read.
     std::string message[3];
+    // The page address a link to the stage starts with where the platform
+    // has none of its own (the desktop): `pyoko --share-address`.
+    std::string shareAddress;
+    // What Sharing shows: the link and whether the clipboard took it.
+    std::string sharedLink;
+    platform::Shared shared = platform::Shared::Copied;
     // A line shown for a few seconds from noteAt (a clock reading).
     std::string note;
     int noteAt = 0;
     bool finished = false;  // the editor is to close
 };
 
-Editor makeEditor(Document document);
+Editor makeEditor(Document document, std::string shareAddress = {});
 
 // One pass: present, messages, clear, then the editor's input and picture,
 // or a frame of test play. False once the editor has closed or the window
@@ -127,4 +134,4 @@ bool runEditorPass(Editor& editor, Game& game);
 
 // Starts the platform and the player, runs the editor until it closes and
 // shuts the platform down. -1 when the platform cannot start, else 0.
-int runEditor(Document document);
+int runEditor(Document document, std::string shareAddress = {});

@@ -4,11 +4,13 @@
 #include "editor/editor.h"
 #include "editor/keys.h"
 #include "editor/pointer.h"
+#include "editor/share.h"
 #include "editor/test_play.h"
 
-Editor makeEditor(Document document) {
+Editor makeEditor(Document document, std::string shareAddress) {
     Editor editor;
     editor.document = std::move(document);
+    editor.shareAddress = std::move(shareAddress);
     editor.openedMap = editor.document.map;
     return editor;
 }
@@ -25,6 +27,10 @@ bool runEditorPass(Editor& editor, Game& game) {
     editor.buttonsBefore = mouse.buttons;
     switch (editor.mode) {
         case EditorMode::Editing:
+            if (shareButtonClicked(mouse, clicked)) {
+                shareStage(editor);
+                break;
+            }
             handlePointer(editor, mouse, input, clicked);
             handleEditingKeys(editor, game, mouse, input);
             break;
@@ -37,6 +43,9 @@ bool runEditorPass(Editor& editor, Game& game) {
         case EditorMode::Telling:
             handleTelling(editor, mouse, input, clicked);
             break;
+        case EditorMode::Sharing:
+            handleSharing(editor, mouse, input, clicked);
+            break;
         case EditorMode::Playing:
             break;
     }
@@ -46,11 +55,11 @@ bool runEditorPass(Editor& editor, Game& game) {
     return true;
 }
 
-int runEditor(Document document) {
+int runEditor(Document document, std::string shareAddress) {
     Game game{};
     if (startGame(game) != 0) return -1;
     platform::beginEditing();
-    Editor editor = makeEditor(std::move(document));
+    Editor editor = makeEditor(std::move(document), std::move(shareAddress));
     while (runEditorPass(editor, game)) {
     }
     cancelClearCheck(editor);

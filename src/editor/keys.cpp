@@ -3,6 +3,7 @@
 #include "editor/actions.h"
 #include "editor/clear_check.h"
 #include "editor/palette.h"
+#include "editor/share.h"
 #include "editor/test_play.h"
 #include "editor/view.h"
 
@@ -57,6 +58,8 @@ void handleEditingKeys(Editor& editor, Game& game, const platform::Mouse& mouse,
     } else if (pressed & platform::EditSave) {
         finishStroke(editor);
         requestSave(editor);
+    } else if (pressed & platform::EditShare) {
+        shareStage(editor);
     } else if (pressed & platform::EditName) {
         openNaming(editor, false);
     } else if (pressed & platform::EditPlay) {

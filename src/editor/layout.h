@@ -22,6 +22,7 @@ inline constexpr int kPanelWidth = platform::kScreenWidth - kViewWidth;
 inline constexpr int kPaletteColumns = kPanelWidth / kTileSize;
 inline constexpr int kPenSlot = 13;
 inline constexpr int kRectangleSlot = 14;
+inline constexpr int kShareSlot = 15;  // the share button (L)
 inline constexpr int kPaletteSlots = 16;
 inline constexpr int kPaletteBottom = kPaletteSlots / kPaletteColumns * kTileSize;
 

@@ -45,12 +45,19 @@ int main(int argc, char** argv) {
         ->type_name("N")
         ->transform(cli::wholeNumber(1, kStageCount))
         ->needs(edit);
+    std::string shareAddress;
+    app.add_option("--share-address", shareAddress,
+                   "The web page's address the editor's share puts before #stage= (without it "
+                   "the share gives the link's text alone)")
+        ->type_name("URL")
+        ->check(cli::kNotEmpty)
+        ->needs(edit);
     if (const int status = cli::parse(app, argc, argv); status >= 0) return status;
     if (!editFile.empty()) {
         Document document;
         std::string error;
         if (!openDocument(editFile, fromStage, document, error)) return cli::refuse(app, error);
-        return runEditor(std::move(document));
+        return runEditor(std::move(document), std::move(shareAddress));
     }
     std::string error;
     std::vector<ChosenStage> chosenStages;

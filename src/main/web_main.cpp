@@ -1,13 +1,21 @@
 // The entry point in a browser. A page may not loop on its own, so the
 // browser calls one pass of the frame loop at a time, from its animation
-// frames.
+// frames: the game's, or the stage editor's when the page's address asks
+// for it (main/page_request.h).
 #include <emscripten.h>
 
 #include <string>
 
+#include "editor/editor.h"
+#include "editor/open_file.h"
 #include "main/game.h"
 #include "main/ghost.h"
+#include "main/page_request.h"
+#include "platform/platform.h"
+#include "platform/web/kept_files.h"
 #include "script/script.h"
+#include "stage/layouts.h"
+#include "stage/stage_text.h"
 #include "title/best_times.h"
 
 namespace {
@@ -27,6 +35,8 @@ constexpr double kMaxBehindMs = 4.0 * kPassMs;
 Game game{};
 double deadline = 0.0;  // 0 until the first pass
 int passesRun = 0;
+bool editing = false;
+Editor editor;
 
 // Each pass presents what the pass before drew, so the second shows the
 // first picture. The page hears of it: it notes the time since navigation
@@ -76,17 +86,59 @@ void takeGhost() {
                     : "Ghost not raced: the script starts no run of a stage");
 }
 
+
+// The one stage the page's editor saves: the browser keeps it.
+std::string keptStagePath() { return std::string(platform::web::kKeptFolder) + "/pyoko-stage.txt"; }
+
+// Shown by the page beside the picture (web/index.html): `kind` "shared" or
+// "edit", which the page words, or "fault" with the words in `text`.
+void tellPage(const char* kind, const std::string& text) {
+    EM_ASM(
+        {
+            if (Module.onPageNote) Module.onPageNote(UTF8ToString($0), UTF8ToString($1));
+        },
+        kind, text.c_str());
+}
+
+// The stage the editor opens: the link's, a built-in one, or the kept one.
+// Either of the first two replaces the kept one only when saved.
+Document pageDocument(const PageRequest& request) {
+    const std::string path = keptStagePath();
+    if (request.shared && request.stage.problem.empty()) {
+        std::string text;
+        for (const std::string& comment : request.stage.comments) text += ";" + comment + "\n";
+        Document document =
+            documentOfText(path, text + stageText(request.stage.map), request.stage.map);
+        document.written = false;
+        return document;
+    }
+    if (request.fromStage != 0) return newDocument(path, builtinStages[request.fromStage - 1]);
+    Document document;
+    std::string error;
+    if (openDocument(path, 0, document, error)) return document;
+    tellPage("fault", "The stage kept in this browser cannot be read (" + error +
+                          "): an empty stage instead; saving replaces it");
+    return newDocument(path, emptyStageWithFloor());
+}
+
+bool runPass() { return editing ? runEditorPass(editor, game) : runLoopPass(game); }
+
 void runPaced() {
-    if (gameState == Title) takeGhost();
+    if (!editing && gameState == Title) takeGhost();
     double now = emscripten_get_now();
     if (deadline != 0.0 && now < deadline - kEarlyMs) return;
     deadline =
         (deadline == 0.0 || now > deadline + kMaxBehindMs) ? now + kPassMs : deadline + kPassMs;
-    if (!runLoopPass(game)) {
+    if (!runPass()) {
         emscripten_cancel_main_loop();
         endGame();
-        // The page says so, or an ended game would look like a hung one.
-        EM_ASM(if (Module.onGameEnd) Module.onGameEnd(););
+        // The page says so, or an ended game would look like a hung one; a
+        // closed editor gives way to the game.
+        if (editing) {
+            EM_ASM(if (Module.onEditorClosed) Module.onEditorClosed(););
+        } else {
+            EM_ASM(if (Module.onGameEnd) Module.onGameEnd(););
+        }
     } else if (++passesRun == kFirstPicturePass) {
         EM_ASM(Module.firstPictureMs = performance.now();
                if (Module.onFirstPicture) Module.onFirstPicture(););
@@ -96,8 +148,23 @@ void runPaced() {
 }  // namespace
 
 int main() {
+    platform::web::restoreKeptFiles();
+    const PageRequest request = readPageRequest(platform::pageAddress());
+    if (request.shared && !request.stage.problem.empty()) {
+        tellPage("fault", "The stage in this link cannot be read (" + request.stage.problem +
+                              "): the built-in stages instead");
+    }
+    editing = request.edit;
+    if (editing) {
+        tellPage("edit", "");
+        editor = makeEditor(pageDocument(request));
+    } else if (request.shared && request.stage.problem.empty()) {
+        runStages[0] = request.stage.map;
+        tellPage("shared", "");
+    }
     if (startGame(game) != 0) return -1;
     startedGame = game;
+    if (editing) platform::beginEditing();
     // 0 frames a second: the browser's animation frames set the pace.
     emscripten_set_main_loop(runPaced, 0, false);
     return 0;

@@ -29,6 +29,7 @@ enum EditorKey : int {
     KeyEnd = EditToEnd,
     KeyC = EditCheck,
     KeyD = EditDemo,
+    KeyL = EditShare,
     // Held.
     KeyLeft = EditScrollLeft,
     KeyRight = EditScrollRight,

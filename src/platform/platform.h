@@ -140,6 +140,8 @@ enum EditorAction : int {
     EditToEnd = 1 << 16,    // and to its right end
     EditCheck = 1 << 17,    // start or stop the clear check
     EditDemo = 1 << 18,     // watch the clear it found
+
+    EditShare = 1 << 19,  // the stage as a link to pass on
     // Held.
     EditScrollLeft = 1 << 20,
     EditScrollRight = 1 << 21,
@@ -226,6 +228,23 @@ void readSolverOutput(SolverOutput& output);
 // Ends a running solver (nothing if none); safe to call at any time, and at
 // exit.
 void stopSolver();
+
+// Stage links (stage/stage_link.h): a page may be opened with one, and the
+// stage editor's share gives one.
+
+// The address the game was opened at, "#..." part and all: in a browser the
+// page's; empty where there is none (the desktop, the headless backend
+// unless a test sets one).
+const char* pageAddress();
+
+enum class Shared {
+    Copied,   // on the clipboard
+    Refused,  // the clipboard would not take it
+    Asked,    // the clipboard was asked; a browser's page shows its answer
+};
+// Offers `link` to the player to pass on: copied to the clipboard where the
+// platform allows it, and in a browser also shown on the page, selectable.
+Shared shareLink(const char* link);
 
 // Releases everything and restores the display.
 void shutdown();

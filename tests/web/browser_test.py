@@ -17,6 +17,7 @@ busy machine, which costs nothing when the page answers early. The test is a
 list of steps (STEPS at the end) played in order on one page.
 """
 
+import base64
 import contextlib
 import functools
 import http.server
@@ -153,6 +154,102 @@ def match_stage(game, rows):
         if within_one_sprite(off) and (best is None or len(off) < len(best[1])):
             best = (offset, off)
     return best
+
+
+# --------------------------------------------------------------- stage links
+
+# Each tile letter's code, and the link's letters (base64url without padding).
+TILE_CODES = {"#": 0, ".": 1, "^": 2, "v": 3, "o": 4, "x": 5, "I": 6, "L": 7, "R": 8, "h": 9,
+              "F": 11, "W": 12, "S": 13}
+LETTERS = {code: letter for letter, code in TILE_CODES.items()}
+
+
+def fnv1a(data):
+    hash = 2166136261
+    for byte in data:
+        hash = ((hash ^ byte) * 16777619) & 0xFFFFFFFF
+    return hash
+
+
+def link_text(rows, notes=b""):
+    """The text of a link to the stage, written here from the format's own
+    description (version 1), so the page is held to it."""
+    data = bytearray()
+    length = len(notes)
+    while True:
+        data.append((length & 0x7F) | (0x80 if length > 0x7F else 0))
+        length >>= 7
+        if not length:
+            break
+    data += notes
+    codes = [TILE_CODES[letter] for row in rows for letter in row]
+    at = 0
+    while at < len(codes):
+        count = 1
+        while at + count < len(codes) and codes[at + count] == codes[at]:
+            count += 1
+        at += count
+        code = codes[at - 1]
+        while count > 16:
+            taken = min(count, 256)
+            data += bytes([0xE0 + code, taken - 1])
+            count -= taken
+        if count:
+            data.append(16 * code + count - 1)
+    data += (fnv1a(data) & 0xFFFFFF).to_bytes(3, "big")
+    return "1" + base64.urlsafe_b64encode(bytes(data)).decode().rstrip("=")
+
+
+def stage_of_link(text):
+    """The rows of a link's stage, read by the same description; None for
+    a text that is no whole stage."""
+    try:
+        data = base64.urlsafe_b64decode(text[1:] + "=" * (-len(text[1:]) % 4))
+    except ValueError:
+        return None
+    at, length, shift = 0, 0, 0
+    while True:
+        length |= (data[at] & 0x7F) << shift
+        shift += 7
+        at += 1
+        if not data[at - 1] & 0x80:
+            break
+    at += length
+    codes = []
+    while len(codes) < 15 * 140 and at < len(data):
+        byte = data[at]
+        if byte >= 0xE0:
+            codes += [byte - 0xE0] * (data[at + 1] + 1)
+            at += 2
+        else:
+            codes += [byte // 16] * (byte % 16 + 1)
+            at += 1
+    if text[0] != "1" or len(codes) != 15 * 140 or data[at:] != (fnv1a(data[:at]) & 0xFFFFFF).to_bytes(3, "big"):
+        return None
+    letters = "".join(LETTERS.get(code, "?") for code in codes)
+    return [letters[row * 140:(row + 1) * 140] for row in range(15)]
+
+
+# The editor's stage view: 16 columns at play scale, its grid lines on each
+# cell's first row and column of pixels, the heads-up rows tinted, the
+# chick's start drawn over columns 0-1; fake, hidden and warp blocks marked.
+VIEW_COLUMNS = 16
+MARKED = {"x", "h", "W"}
+
+
+def editor_cell_shows(game, row, column, letter):
+    """Whether the view's cell shows the tile's picture (over black for an
+    empty cell), inside its grid lines and the pointer's outline."""
+    inner = game[row * TILE + 3:(row + 1) * TILE - 3, column * TILE + 3:(column + 1) * TILE - 3]
+    name = TILE_IMAGES.get(letter)
+    want = tile_picture(name)[3:-3, 3:-3] if name else np.zeros_like(inner)
+    return bool((np.abs(inner - want) <= 2).all())
+
+
+def editor_cells_off(game, rows):
+    """The cells of the view that do not show what `rows` has there."""
+    return [(row, column) for row in range(15) if row not in (1, 2) for column in range(2, VIEW_COLUMNS)
+            if rows[row][column] not in MARKED and not editor_cell_shows(game, row, column, rows[row][column])]
 
 
 # --------------------------------------------------------------- the browser
@@ -340,6 +437,35 @@ class Browser:
         finally:
             self.press_pad(button, False)
 
+    def click_at(self, x, y):
+        """A left click of the mouse at a CSS pixel of the viewport, moved
+        there first, as Chromium's input sends one."""
+        for kind, buttons in (("mouseMoved", 0), ("mousePressed", 1), ("mouseReleased", 0)):
+            self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
+                "type": kind, "x": x, "y": y, "button": "none" if kind == "mouseMoved" else "left",
+                "buttons": buttons, "clickCount": 0 if kind == "mouseMoved" else 1})
+
+    def click_picture(self, x, y):
+        """A click on the game's pixel (x, y), found by the letterbox rule."""
+        left, top, width, height = self.evaluate(
+            "(() => { const r = Module.canvas.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+        area_x, area_y, area_width, area_height = letterbox(width, height)
+        self.click_at(left + area_x + (x + 0.5) * area_width / WIDTH, top + area_y + (y + 0.5) * area_height / HEIGHT)
+
+    def press_keys(self, *keys):
+        """Keys pressed in turn, each down and up; a modifier among them
+        (Keys.CONTROL) is held until the end."""
+        chain = ActionChains(self.driver)
+        held = [key for key in keys if key == Keys.CONTROL]
+        for key in held:
+            chain.key_down(key)
+        for key in keys:
+            if key not in held:
+                chain.send_keys(key)
+        for key in held:
+            chain.key_up(key)
+        chain.perform()
+
     def screenshot(self):
         return Image.open(io.BytesIO(self.driver.get_screenshot_as_png())).convert("RGB")
 
@@ -357,15 +483,26 @@ class Browser:
         self.driver.quit()
 
 
+def letterbox(width, height):
+    """The picture's area (x, y, width, height) in a drawing of this many
+    pixels, in whole pixels rounded as the game rounds them
+    (src/platform/sdl/window_layout.cpp): at sizes the picture does not
+    divide, a centre read by fractions would be a pixel off."""
+    width, height = round(width), round(height)
+    if width * HEIGHT >= height * WIDTH:
+        area_width, area_height = (height * WIDTH + HEIGHT // 2) // HEIGHT, height
+    else:
+        area_width, area_height = width, (width * HEIGHT + WIDTH // 2) // WIDTH
+    return (width - area_width) // 2, (height - area_height) // 2, area_width, area_height
+
+
 def game_pixels(shot, canvas):
     """The game's 640x480 picture read from a screenshot: the letterbox rule
     applied to the canvas's box, each game pixel read at its centre."""
     left, top, width, height = canvas
-    scale = min(width / WIDTH, height / HEIGHT)
-    x0 = left + (width - WIDTH * scale) / 2
-    y0 = top + (height - HEIGHT * scale) / 2
-    xs = np.floor(x0 + (np.arange(WIDTH) + 0.5) * scale).astype(int)
-    ys = np.floor(y0 + (np.arange(HEIGHT) + 0.5) * scale).astype(int)
+    x, y, area_width, area_height = letterbox(width, height)
+    xs = np.floor(left + x + (np.arange(WIDTH) + 0.5) * area_width / WIDTH).astype(int)
+    ys = np.floor(top + y + (np.arange(HEIGHT) + 0.5) * area_height / HEIGHT).astype(int)
     pixels = np.asarray(shot, dtype=np.int16)
     # Headless full screen may show less of the canvas than it has; what is
     # not shown reads as black.
@@ -814,6 +951,115 @@ def gamepad(s):
     check(shows_title(game), "the pad's Back returns to the title page")
 
 
+STAGE_NOTE = "document.getElementById('stage-note').textContent"
+SHARED_LINK = "document.getElementById('share-link').value"
+
+
+def reopen(s, address, note_says):
+    """Opens the page at `address`, which may differ from the page's only
+    after its '#', and waits for the new page's note to say `note_says`."""
+    s.browser.evaluate("window.testOldPage = true")
+    s.browser.open(address)
+    note = wait_until(lambda: s.browser.evaluate(f"window.testOldPage ? '' : {STAGE_NOTE}"),
+                      lambda text: note_says in text, LOAD_DEADLINE)
+    check(note_says in note, f"opened at {address[:90]}…, the page's note says '{note_says}' ({note})")
+
+
+def open_link(s, address, note_says, label):
+    """Opens the page at `address`, and waits for its note and its title page."""
+    reopen(s, address, note_says)
+    game = s.wait_for(label, shows_title, LOAD_DEADLINE)
+    check(shows_title(game), "the page shows the title page")
+
+
+def play_stage_one(s, rows, how, label):
+    with s.browser.holding("Space"):
+        game = s.wait_for(label, lambda g: (found := match_stage(g, rows)) is not None and found[0] == 0)
+    found = match_stage(game, rows)
+    check(found is not None and found[0] == 0,
+          f"{how}: stage 1 shows every tile where the link's layout puts it "
+          f"(offset {found and found[0]}, cells off {found and sorted(found[1])})")
+    with s.browser.holding("Backspace"):
+        game = s.wait_for(label + "-back", shows_title)
+    check(shows_title(game), "Backspace returns to the title page")
+
+
+def shared_stage(s):
+    # Stage 1 with a row of blocks mid-air on its first screen.
+    rows = list(s.stage1)
+    rows[4] = rows[4][:4] + "######" + rows[4][10:]
+    check(rows[4] != s.stage1[4], "the shared stage differs from the built-in stage 1 on its first screen")
+    s.shared_rows = rows
+    s.shared_text = link_text(rows, b"Pyoko stage: from the browser test\n")
+    open_link(s, f"{s.url}#stage={s.shared_text}", "shared stage", "shared-title")
+    play_stage_one(s, rows, "a link with a stage", "shared-stage1")
+
+
+def broken_link(s):
+    open_link(s, f"{s.url}#stage={s.shared_text[:-4]}", "cannot be read", "broken-title")
+    play_stage_one(s, s.stage1, "a link whose stage is cut short plays the built-in stages", "broken-stage1")
+
+
+EDITOR_BOX_PROBE = (340, 560)  # (y, x) inside the editor's boxes, clear of their text and buttons
+EDITOR_BOX = np.array([40, 40, 52])
+
+
+def editor_box_up(game):
+    return bool((game[EDITOR_BOX_PROBE] == EDITOR_BOX).all())
+
+
+def edit_share_and_keep(s):
+    open_link(s, f"{s.url}#stage={s.shared_text}", "shared stage", "before-editing")
+    s.browser.evaluate("window.testOldPage = true")
+    s.browser.click_at(*s.browser.centre("#make-stage"))
+    note = wait_until(lambda: s.browser.evaluate(f"window.testOldPage ? '' : {STAGE_NOTE}"),
+                      lambda text: "Making a stage" in text, LOAD_DEADLINE)
+    check("Making a stage" in note, f"the page's Make a stage button opens the stage maker ({note})")
+    rows = s.shared_rows
+    game = s.wait_for("editor", lambda g: not editor_cells_off(g, rows), LOAD_DEADLINE)
+    check(not editor_cells_off(game, rows),
+          f"the editor shows the shared stage where its layout puts it (cells off {editor_cells_off(game, rows)})")
+    # The palette's third tile, the spike, then an empty cell of the view.
+    row, column = 8, 10
+    check(rows[row][column] == ".", f"cell {row},{column} of the stage is empty")
+    s.browser.click_picture(16 * TILE + 2 * TILE + TILE // 2, TILE // 2)
+    s.browser.click_picture(column * TILE + TILE // 2, row * TILE + TILE // 2)
+    painted = list(rows)
+    painted[row] = rows[row][:column] + "^" + rows[row][column + 1:]
+    game = s.wait_for("editor-painted", lambda g: not editor_cells_off(g, painted))
+    check(not editor_cells_off(game, painted),
+          f"a click on the palette's spike and one on the stage paint a spike there, the rest as it was "
+          f"(cells off {editor_cells_off(game, painted)})")
+    # The panel's share button, the palette's last place.
+    s.browser.click_picture(16 * TILE + 3 * TILE + TILE // 2, 3 * TILE + TILE // 2)
+    link = wait_until(lambda: s.browser.evaluate(SHARED_LINK), bool)
+    check(link.startswith(f"{s.url}#stage="), f"the share gives the page's own address with #stage= ({link[:90]}…)")
+    check(stage_of_link(link.split("#stage=", 1)[1]) == painted, "the shared link's stage is the stage as painted")
+    state = wait_until(lambda: s.browser.evaluate("document.getElementById('share-state').textContent"),
+                       lambda text: text and "…" not in text)
+    print(f"note: the clipboard's answer: {state}", flush=True)
+    game = s.wait_for("editor-sharing", editor_box_up)
+    check(editor_box_up(game), "the editor shows the link in a box too")
+    # Kept in the browser: Escape reads the box, Ctrl+S saves (the stage
+    # has its title from the link, so none is asked for).
+    s.browser.press_keys(Keys.ESCAPE)
+    s.wait_for("editor-box-read", lambda g: not editor_box_up(g))
+    s.browser.press_keys(Keys.CONTROL, "s")
+    kept = wait_until(lambda: s.browser.evaluate("!document.getElementById('download-stage').hidden"), bool)
+    check(kept, "Ctrl+S keeps the stage in the browser: the page offers it for download")
+    reopen(s, f"{s.url}#edit", "Making a stage")
+    game = s.wait_for("kept-editor", lambda g: not editor_cells_off(g, painted), LOAD_DEADLINE)
+    check(not editor_cells_off(game, painted),
+          f"opened again at #edit, the editor shows the kept stage as painted (cells off {editor_cells_off(game, painted)})")
+    s.painted_link = link
+    s.painted_rows = painted
+
+
+def shared_link_opens(s):
+    open_link(s, s.painted_link, "shared stage", "painted-title")
+    play_stage_one(s, s.painted_rows, "the link the editor shared", "painted-stage1")
+
+
 def phone_page(s):
     s.browser.emulate(*PHONE)
     s.browser.open(s.url)
@@ -951,6 +1197,7 @@ def page_weight(s):
 
 STEPS = [title_page, first_picture, full_screen, sound_plays, stage_one_starts, background, run_scroll_and_die,
          back_to_title, ghost_races, gamepad, solver_clears, solver_budget, nothing_thrown, page_weight,
+         shared_stage, broken_link, edit_share_and_keep, shared_link_opens, nothing_thrown,
          phone_page, controls_after_touch, picture_whole, choose_by_touch, touch_play, offline, nothing_thrown]
 
 

@@ -90,6 +90,11 @@ void typeText(const std::string& text);
 void closeWindow();
 bool editing();
 
+// The address platform::pageAddress() gives (empty until set), and every
+// link given to platform::shareLink(), oldest first.
+void setPageAddress(const std::string& address);
+const std::vector<std::string>& linksShared();
+
 // From now on, reading the file at `path` gives `contents`, whatever the
 // folder holds; until stopServingFiles().
 void serveFile(const std::string& path, std::string contents);

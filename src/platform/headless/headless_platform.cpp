@@ -49,6 +49,7 @@ void reset(std::int64_t clockStart) {
     state.clock.start = clockStart;
     state.imageFiles = std::move(imageFiles);
     detail::resetEditorInput();
+    detail::resetLinks();
 }
 
 void setHeldKeys(int keys) { state.heldKeys = keys; }

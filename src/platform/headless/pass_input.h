@@ -1,5 +1,6 @@
 // What the headless backend's files share: the editor's scripted input
-// taken at the start of each pass.
+// taken at the start of each pass, and putting each file's state back as a
+// fresh process has it.
 #pragma once
 
 namespace headless::detail {
@@ -8,5 +9,6 @@ namespace headless::detail {
 // this pass's. False when the window was closed outside the editor.
 bool takeNextPassInput();
 void resetEditorInput();
+void resetLinks();
 
 }  // namespace headless::detail

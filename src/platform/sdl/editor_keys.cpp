@@ -63,6 +63,8 @@ int onItsOwn(SDL_Keycode key) {
             return KeyC;
         case SDLK_d:
             return KeyD;
+        case SDLK_l:
+            return KeyL;
         case SDLK_PAGEDOWN:
         case SDLK_RIGHTBRACKET:
             return KeyPageDown;
