@@ -31,10 +31,12 @@ foreach(desktop_only clock.cpp instance_lock.cpp font_face.cpp pacing.cpp touch.
   list(REMOVE_ITEM PYOKO_SDL_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/sdl/${desktop_only})
 endforeach()
 file(GLOB PYOKO_WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
-# The scripts the stage editor plays; no recordings, whose stage hashes
-# would need Nettle.
-add_library(pyoko_script STATIC src/script/script.cpp src/script/playback.cpp
-  src/script/recorded_stages.cpp)
+# The scripts the stage editor and a ghost play, and the solver's worker
+# reads; without the stage files' checksums, which need Nettle and which only
+# the desktop's programs write.
+add_library(pyoko_script STATIC
+  src/script/script.cpp src/script/script_file.cpp src/script/key_runs.cpp
+  src/script/recording.cpp src/script/recorded_stages.cpp src/script/playback.cpp)
 target_include_directories(pyoko_script PUBLIC src)
 
 # Saved files are kept in the browser's storage (src/platform/web/kept_files.cpp).
@@ -108,17 +110,15 @@ endif()
 set(PYOKO_WEB_CLI11 "${CMAKE_BINARY_DIR}/cli11")
 file(MAKE_DIRECTORY ${PYOKO_WEB_CLI11})
 file(CREATE_LINK /usr/include/CLI ${PYOKO_WEB_CLI11}/CLI SYMBOLIC)
-add_library(pyoko_script STATIC
-  src/script/script.cpp src/script/script_file.cpp src/script/key_runs.cpp
-  src/script/recording.cpp src/script/recorded_stages.cpp src/script/playback.cpp)
-target_include_directories(pyoko_script PUBLIC src)
 # The game reads the ghost's script the page hands it.
 target_link_libraries(pyoko PRIVATE pyoko_script)
 file(GLOB PYOKO_HEADLESS_SOURCES CONFIGURE_DEPENDS src/platform/headless/*.cpp)
+# A worker starts no child process: the headless clear check gives way.
+list(REMOVE_ITEM PYOKO_HEADLESS_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/headless/solver.cpp)
 add_executable(pyoko-solve tools/solve/main.cpp
   tools/solve/solver.cpp tools/solve/search_state.cpp tools/solve/map_sets.cpp
   tools/solve/state_tables.cpp tools/solve/replay.cpp tools/solve/lower_bound.cpp
-  tools/solve/report.cpp tools/sim/program_start.cpp src/platform/posix_solver.cpp
+  tools/solve/report.cpp tools/sim/program_start.cpp src/platform/web/worker/no_solver.cpp
   ${PYOKO_HEADLESS_SOURCES})
 target_include_directories(pyoko-solve PRIVATE tools src)
 target_include_directories(pyoko-solve SYSTEM PRIVATE ${PYOKO_WEB_CLI11})

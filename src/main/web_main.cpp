@@ -86,7 +86,6 @@ void takeGhost() {
                     : "Ghost not raced: the script starts no run of a stage");
 }
 
-
 // The one stage the page's editor saves: the browser keeps it.
 std::string keptStagePath() { return std::string(platform::web::kKeptFolder) + "/pyoko-stage.txt"; }
 
