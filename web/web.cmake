@@ -119,7 +119,7 @@ add_executable(pyoko-solve tools/solve/main.cpp
   tools/solve/solver.cpp tools/solve/search_state.cpp tools/solve/map_sets.cpp
   tools/solve/state_tables.cpp tools/solve/replay.cpp tools/solve/lower_bound.cpp
   tools/solve/report.cpp tools/sim/program_start.cpp src/platform/web/worker/no_solver.cpp
-  ${PYOKO_HEADLESS_SOURCES})
+  src/platform/whole_file.cpp ${PYOKO_HEADLESS_SOURCES})
 target_include_directories(pyoko-solve PRIVATE tools src)
 target_include_directories(pyoko-solve SYSTEM PRIVATE ${PYOKO_WEB_CLI11})
 target_compile_definitions(pyoko-solve PRIVATE PYOKO_VERSION="${PROJECT_VERSION}")
