@@ -67,7 +67,9 @@ target_link_options(pyoko PRIVATE
   # The 50 ms and 5 s waits hand the page back to the browser meanwhile.
   -sASYNCIFY
   # Asyncify makes resumable every function that might be on the stack during
-  # a wait; these (fonts, image and sound decoding, pixel copies) never are.
+  # a wait; these (fonts, image and sound decoding, pixel copies, and every
+  # drawing function: the waits come from the play frame, never a drawing)
+  # never are.
   -sASYNCIFY_REMOVE=@${PROJECT_SOURCE_DIR}/web/asyncify-remove.txt
   -Os
   -sALLOW_MEMORY_GROWTH=1

@@ -1189,7 +1189,7 @@ def page_weight(s):
     total = sum(sizes.values())
     listing = ", ".join(f"{name} {size}" for name, size in sizes.items())
     # Expected to fail for now: the stage maker's code and letters took the
-    # page past the limit (2.06 MB). Reported here, not hidden, and not
+    # page past the limit (2.05 MB). Reported here, not hidden, and not
     # allowed to stop the steps after it; the limit stays where it is.
     if total > PAGE_LIMIT:
         print(f"XFAIL: the page weighs at most {PAGE_LIMIT} bytes ({total}: {listing}); "
