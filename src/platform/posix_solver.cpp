@@ -6,11 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+
+#include "platform/solver_arguments.h"
 
 namespace platform::posix {
 namespace {
@@ -73,11 +74,8 @@ bool startSolver(const std::string& program, const std::vector<std::string>& arg
         return false;
     }
     std::vector<std::string> words{program};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    if (std::find(arguments.begin(), arguments.end(), "--max-memory") == arguments.end()) {
-        words.push_back("--max-memory");
-        words.push_back(std::to_string(affordableMiB()));
-    }
+    const std::vector<std::string> bounded = withMemoryBound(arguments, affordableMiB());
+    words.insert(words.end(), bounded.begin(), bounded.end());
     std::vector<char*> argv;
     argv.reserve(words.size() + 1);
     for (std::string& word : words) argv.push_back(word.data());

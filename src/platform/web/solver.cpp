@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/solver_arguments.h"
 
 namespace platform {
 namespace {
 
 // The worker's heap less what the program itself takes: its code's data,
 // its stack, and what the allocator cannot hand back.
-constexpr const char* kPageSolverMiB = "224";
+constexpr long kPageSolverMiB = 224;
 
 // NOLINTBEGIN: the page's script, as emscripten takes it.
 EM_JS(int, startWorker, (const char* const* arguments, int count), {
@@ -46,24 +47,10 @@ EM_JS(void, stopWorker, (), {
 });
 // NOLINTEND
 
-bool givesMemoryBound(const std::vector<std::string>& arguments) {
-    constexpr std::string_view kOption = "--max-memory";
-    for (const std::string& argument : arguments) {
-        if (argument == kOption || std::string_view(argument).starts_with("--max-memory=")) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 bool startSolver(const std::vector<std::string>& arguments) {
-    std::vector<std::string> words = arguments;
-    if (!givesMemoryBound(words)) {
-        words.emplace_back("--max-memory");
-        words.emplace_back(kPageSolverMiB);
-    }
+    const std::vector<std::string> words = withMemoryBound(arguments, kPageSolverMiB);
     std::vector<const char*> pointers;
     pointers.reserve(words.size());
     for (const std::string& word : words) pointers.push_back(word.c_str());
