@@ -66,45 +66,53 @@ namespace solve {
 namespace {
 
 constexpr int kWalk = 5;
-constexpr int kJumpRepeatFrames = 12;
 // The rows a live player ends a frame in: row 14 is y >= 448, a death.
 constexpr int kLiveRows = kStageRows - 1;
 constexpr int kJumpCounts = kMaxJumps + 1;
-constexpr int kVerticals = kLiveRows * 2 * kJumpCounts * kJumpRepeatFrames;
+// A jump's rise: velocity -15, then gravity 1 a frame, so 14 + 13 + ... + 1
+// = 105 pixels at most, which from anywhere in a row reaches 4 rows up.
+constexpr int kJumpRows = 4;
+// A spring's rise (velocity -30: 435 pixels) reaches any row.
+constexpr int kSpringRows = kLiveRows;
+// Rise states: 0 not moving up, 1 + rows still to climb for a jump, and one
+// for a spring's.
+constexpr int kRises = kJumpRows + 3;
+constexpr int kSpringRise = kRises - 1;
+constexpr int kVerticals = kLiveRows * kRises * kJumpCounts;
 constexpr int kRespawnRow = 2;
 // Columns the unscrolled player may read: screenX / 32 is at most 9.
 constexpr int kUnscrolledColumns = kScrollAnchorX / kTileSize + 1;
-// Columns where the column read may jump as the stage starts to scroll.
-constexpr int kScrollStartColumns = kUnscrolledColumns + 1;
+// From this column on, a sealed row 0 gives a push only in a bump: before
+// it, a player that got into row 0 unscrolled (where the rules read screenX's
+// column and walls do not hold it) may still be inside its blocks (seven
+// frames at most, 10 pixels a frame, from worldX 298 at the latest).
+constexpr int kSealedFromColumn = 12;
 // The cells read once unscrolled, stood for by one more column key.
 constexpr int kUnscrolledKey = kStageColumns;
 // The most a frame moves worldX right but for the warp.
 constexpr int kMostGain = kWalk + kConveyorStep + kWallPush;
+constexpr int kWarpReach = kWarpTargetX + kConveyorStep + kWallPush;
 constexpr std::uint16_t kOpen = UINT16_MAX;
 constexpr int kUnreached = INT_MAX / 4;
 
 // Everything of the relaxed player but its worldX, as one index.
 struct Vertical {
     int row = 0;
-    bool rising = false;  // the last frame may have left it moving up
+    int rise = 0;         // 0 not moving up; else 1 + the rows it may still climb
+    // (kSpringRise: any)
     int jumps = 0;        // the jump count: 0 landed, 2 no jump until landing
-    int sinceJump = 1;    // frames since the last jump, 1 to 12 (12: a jump may come)
 };
 
 int indexOf(const Vertical& vertical) {
-    return ((vertical.row * 2 + (vertical.rising ? 1 : 0)) * kJumpCounts + vertical.jumps) *
-               kJumpRepeatFrames +
-           vertical.sinceJump - 1;
+    return (vertical.row * kRises + vertical.rise) * kJumpCounts + vertical.jumps;
 }
 
 Vertical verticalAt(int index) {
     Vertical vertical;
-    vertical.sinceJump = index % kJumpRepeatFrames + 1;
-    index /= kJumpRepeatFrames;
     vertical.jumps = index % kJumpCounts;
     index /= kJumpCounts;
-    vertical.rising = index % 2 != 0;
-    vertical.row = index / 2;
+    vertical.rise = index % kRises;
+    vertical.row = index / kRises;
     return vertical;
 }
 
@@ -157,12 +165,14 @@ struct Relaxed {
     bool sealed = false;          // row 0 sealed (see rowZeroSealed)
 };
 
+// Row 0 sealed: every cell a Block, HiddenBlock, Spike or CeilingSpike, and
+// nothing in row 1 a player in row 0 could land on or bounce from.
 bool rowZeroSealed(const StageMap& map) {
     for (int column = 0; column < kStageColumns; ++column) {
         const std::int32_t top = cellOf(map, column, 0);
-        if (top != Block && top != Spike && top != CeilingSpike) return false;
+        if (!isBlockLike(top) && top != Spike && top != CeilingSpike) return false;
         const std::int32_t below = cellOf(map, column, 1);
-        if (below == ConveyorRight || below == WarpBlock) return false;
+        if (isFootingLike(below) || below == Spring) return false;
     }
     return true;
 }
@@ -196,44 +206,52 @@ template <typename Move>
 bool anyMove(const Relaxed& relaxed, int x, int vertical, Move&& move) {
     const Vertical from = verticalAt(vertical);
     const int row = from.row;
-    const bool canJump = from.sinceJump == kJumpRepeatFrames && from.jumps < kMaxJumps;
+    const bool canJump = from.jumps < kMaxJumps;
     for (int walk = -kWalk; walk <= kWalk; walk += kWalk) {
         const int walkedX = std::max(0, x + walk);
         const RowFlags& flags = rowFlagsAt(relaxed, walkedX);
         for (int jumped = 0; jumped <= (canJump ? 1 : 0); ++jumped) {
-            const int nextSince =
-                jumped != 0 ? 1 : std::min(from.sinceJump + 1, kJumpRepeatFrames);
             // A jump counts; falling, even a pixel from standing, counts as one.
             const int airJumps = std::max(from.jumps + jumped, 1);
-            for (int up = jumped; up <= (from.rising || jumped != 0 ? 1 : 0); ++up) {
-                const int firstRow = up != 0 ? std::max(0, row - 1) : row;
+            // The rows the rise in hand may still climb; -1: not moving up.
+            const int risingRows = jumped != 0          ? kJumpRows
+                                   : from.rise == kSpringRise ? kSpringRows
+                                                             : from.rise - 1;
+            for (int up = jumped; up <= (risingRows >= 0 ? 1 : 0); ++up) {
+                const int firstRow = up != 0 ? std::max(0, row - (risingRows > 0 ? 1 : 0)) : row;
                 const int lastRow = up != 0 ? row : row + 1;
                 for (int motionRow = firstRow; motionRow <= lastRow; ++motionRow) {
+                    int riseLeft = 0;
+                    if (up != 0) {
+                        riseLeft = jumped == 0 && from.rise == kSpringRise
+                                       ? kSpringRise
+                                       : 1 + risingRows - (row - motionRow);
+                    }
                     const std::uint8_t flag = flags[static_cast<std::size_t>(motionRow)];
-                    // In a sealed row 0, past where the column read jumps as the
-                    // stage starts to scroll, a Block is the own cell only in a bump.
+                    // In a sealed row 0 a push comes only with a bump, which may
+                    // come anywhere (lower_bound.cpp's head says why).
                     const bool bumpOnly = relaxed.sealed && motionRow == 0 &&
                                           walkedX > kScrollAnchorX &&
-                                          walkedX / kTileSize >= kScrollStartColumns;
+                                          walkedX / kTileSize >= kSealedFromColumn;
                     const int push = (flag & kOwnBlock) != 0 ? kWallPush : 0;
                     const int freePush = bumpOnly ? 0 : push;
                     const bool spring = (flag & kSpring) != 0;
                     // A spring sets the jump count to 1 and starts a rise, which
                     // leaves the relaxed player at least the moves it had.
-                    const auto end = [&](int endRow, bool rising, int jumps) {
-                        return indexOf({endRow, rising || spring, spring ? std::min(jumps, 1) : jumps,
-                                        nextSince});
+                    const auto end = [&](int endRow, int rise, int jumps) {
+                        return indexOf({endRow, spring ? kSpringRise : rise,
+                                        spring ? std::min(jumps, 1) : jumps});
                     };
                     const bool dies = motionRow >= kLiveRows;
                     // Not landing: the row is kept, or a bump moves it down.
                     const int keptX = walkedX + freePush;
                     if (keptX > kGoalLineX) return true;
-                    if (!dies && move(keptX, end(motionRow, up != 0, airJumps)))
+                    if (!dies && move(keptX, end(motionRow, riseLeft, airJumps)))
                         return true;
-                    if (up != 0 && (flag & kStrikes) != 0) {
+                    if (up != 0 && ((flag & kStrikes) != 0 || bumpOnly)) {
                         if (walkedX + push > kGoalLineX) return true;
                         if (motionRow + 1 < kLiveRows &&
-                            move(walkedX + push, end(motionRow + 1, false, airJumps)))
+                            move(walkedX + push, end(motionRow + 1, 0, airJumps)))
                             return true;
                     }
                     if ((flag & kFooting) == 0) continue;
@@ -242,7 +260,7 @@ bool anyMove(const Relaxed& relaxed, int x, int vertical, Move&& move) {
                     if ((flag & kWarp) != 0) landedX = std::max(landedX, kWarpTargetX + conveyor);
                     landedX += freePush;
                     if (landedX > kGoalLineX) return true;
-                    if (!dies && move(landedX, end(motionRow, false, 0)))
+                    if (!dies && move(landedX, end(motionRow, 0, 0)))
                         return true;
                 }
             }
@@ -293,7 +311,7 @@ ClearBound computeClearBound(const StageMap& map, int startX) {
         }
     }
 
-    const int respawn = indexOf({kRespawnRow, false, 1, kJumpRepeatFrames});
+    const int respawn = indexOf({kRespawnRow, 0, 1});
     std::array<int, kVerticals> nextLeftmost = leftmost;
     for (int level = 1; !open.empty() || !openWarp.empty(); ++level) {
         if (level + 1 >= kOpen) break;
@@ -326,9 +344,12 @@ ClearBound computeClearBound(const StageMap& map, int startX) {
             if (!tryState(open[at])) open[kept++] = open[at];
         }
         open.resize(kept);
+        // A warp ends a frame at most at kWarpReach.
+        const bool warpReaches = deathReaches || frontier <= kWarpReach;
         std::size_t keptWarp = 0;
         for (const std::uint32_t at : openWarp) {
-            if (!tryState(at)) openWarp[keptWarp++] = at;
+            const bool near = static_cast<int>(at / kVerticals) + kMostGain >= frontier;
+            if (!(warpReaches || near) || !tryState(at)) openWarp[keptWarp++] = at;
         }
         openWarp.resize(keptWarp);
         if (!settledAny) break;  // the rest can never pass the goal line
