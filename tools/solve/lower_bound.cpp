@@ -1,54 +1,74 @@
 // The bound is the exact answer of a relaxed game: one whose player can do
 // everything the real one can in a frame, and more, so that no real clear is
-// faster than the relaxed one. The relaxed player is its worldX, the row its
-// top edge ended the frame in, whether it may still be moving up, the frames
-// since its last jump, and the stage's cells as first drawn, never changed.
+// faster than the relaxed one. The relaxed player is its worldX, the row the
+// top of its sprite ended the frame in (y / 32), how many rows its rise may
+// still climb, its jump count, and the stage's cells as first drawn.
 //
-// Why rows can be followed while heights cannot: a live player's y lies in
-// 0 to 447 at the end of a frame (448 and below is a death, above 0 the
-// screen top stops it), so it falls at most 31 pixels a frame (from rest at
-// the top, gravity 1 a frame) and rises at most 29 (a spring's 30, less a
-// frame of gravity): the row the motion puts it in is at most one from the
-// row it ended the last frame in. Landing keeps that row, a bump moves it one
-// down, a death puts it in row 2.
+// Rows, not heights: a live player ends a frame with y in 0 to 447 (448 is a
+// death; above 0 the screen top stops it). Falling starts from rest at y >= 0
+// and gains 1 a frame, so a player still alive falls at most 30 pixels in a
+// frame; rising is at most 29 (a spring's -30, less a frame of gravity). So
+// the row the motion puts the player in is at most one from the row it ended
+// the last frame in; landing keeps that row, a bump moves it one down, a
+// death puts it in row 2 (y 64). A jump (-15) rises 14 + 13 + ... + 1 = 105
+// pixels at most, so from anywhere in a row it reaches at most 4 rows up;
+// a spring (-30) may reach any row.
 //
-// A frame of the relaxed game, from (worldX, row r, rising, since):
+// A frame of the relaxed game, from (worldX, row r, rise, jump count):
 // - Walking moves worldX by 5 either way or not at all (never below 0).
-// - A jump is possible once 12 frames have passed since the last (the 200 ms
-//   repeat time at 16, 17, 17 ms a frame; landing does not reset it, only a
-//   death's pause may shorten it, and after a death the relaxed player has a
-//   jump at hand). The double jump's limit is ignored.
-// - The frame moves up when it jumps, or, if the last frame may have moved up,
-//   as the relaxed player chooses: then the row is r - 1 or r (row 0 stays
-//   0); otherwise r or r + 1. A frame that moved up leaves the player able to
-//   move up in the next (a real one may stop at any time, which the choice
-//   in the next frame covers).
+// - A jump is possible while the jump count is below 2; it adds 1 to it and
+//   starts a rise of 4 rows. Falling, even the pixel a standing player sinks,
+//   makes the count at least 1; landing makes it 0, a spring 1. The jump's
+//   200 ms repeat time is ignored.
+// - A frame moves up if it jumps, or, with a rise in hand, if the relaxed
+//   player chooses: then the row is r - 1 (while the rise has rows left) or
+//   r; otherwise r or r + 1. A frame that does not move up ends the rise.
 // - The cells read are the player's column (worldX / 32 once worldX > 288;
 //   before that screenX places the player, and any of columns 0 to 9 may be
-//   read) and the next, in that row and the row below. Blocks may since have
-//   been broken and hidden blocks revealed, so each rule a Block or
-//   HiddenBlock could fire is the relaxed player's to take or leave:
+//   read) and the next, in that row and the row below. A Block may since
+//   have been broken and a HiddenBlock revealed, so each rule either could
+//   fire is the relaxed player's to take or leave:
 //   * Landing, when a Block, HiddenBlock, conveyor or warp block is below:
-//     the row is kept, the rise stops; a right conveyor adds 6 to worldX
-//     once worldX > 288 (a left one is ignored), a warp block sends worldX
-//     to 3262 first.
-//   * The wall push: +5 when the player's own cell is a Block or HiddenBlock
-//     (the other push, -5, is ignored).
-//   * A bump, in a frame moving up, not landing, with a Block or HiddenBlock
-//     in the row: the rise stops and the player ends one row lower.
-//   * A spring below may start a rise, whatever else the frame did.
+//     the row is kept, the rise ends; a right conveyor adds 6 to worldX once
+//     worldX > 288 (a left one is ignored), a warp block sends worldX to
+//     3262 first.
+//   * The wall push: +5 when the player's own cell is a Block or HiddenBlock.
+//     The other push, -5 when the cell right of it is a Block, is ignored.
+//   * A bump, in a frame moving up and not landing, with a Block or
+//     HiddenBlock in the row: the rise ends and the player ends one row
+//     lower.
+//   * A spring below starts a rise that may reach any row and sets the jump
+//     count to 1 (more than the relaxed player had, whatever it had).
+//   FakeBlock, Ball, Pole and Flag fire no rule.
+// - Row 0, when sealed (every cell a Block, HiddenBlock, Spike or
+//   CeilingSpike, and nothing in row 1 to land on or bounce from), gives a
+//   push only with a bump from column 12 on, and may be bumped anywhere.
+//   Why: a player reaches row 0 only moving up, and moving up into a Block
+//   bumps it; one that got in through broken blocks stays fewer than 8
+//   frames, falling, with nothing to land on. Walking into a Block to its
+//   right pushes it back by as much as it walked; walking left into one
+//   pushes it out again, so a player inside a row 0 block there never gets
+//   further right than walking every frame would have taken it: the relaxed
+//   player, walking right and reading cells that neither land nor bounce it,
+//   keeps up with it. The exception is a player that got into row 0
+//   unscrolled (where screenX places it and walls do not hold it): at 10
+//   pixels a frame for at most 7 frames from worldX 298 at the latest, it
+//   is out of the blocks before column 12.
 // - The goal line is passed when worldX ends the frame above 4430. A frame
-//   whose row is 14 (y >= 448) ends in a death, though its goal line, checked
-//   first, counts; spikes are ignored. A death, which the relaxed player may
-//   take in any frame, restarts it at the start's worldX in row 2, not moving
-//   up, with a jump at hand.
+//   in row 14 (y >= 448) ends in a death, though its goal line, checked
+//   first, counts. Spikes are ignored. A death, which the relaxed player may
+//   take in any frame, restarts it at the start's worldX in row 2, not
+//   rising, with a jump count of 1.
 // - The relaxed player may end a frame at any worldX below the most these
 //   allow: whatever the real one does, it ends no further right.
+// Each relaxed choice only adds moves; and a rise with more rows, or a lower
+// jump count, the rest the same, can do whatever one with fewer rows or a
+// higher count can, which is why a spring may stand for what it replaces.
 //
 // The relaxed game's fewest frames to pass the goal line are found backward
 // from it, level by level: a state needs L + 1 frames when one frame takes it
 // to where, among states needing at most L, the leftmost one with the same
-// row, rising and since lies at or below the worldX it may end at. A real
+// row, rise and jump count lies at or below the worldX it may end at. A real
 // state at worldX x needs no fewer frames than the least of the relaxed
 // states at x.
 #include "solve/lower_bound.h"
@@ -98,9 +118,9 @@ constexpr int kUnreached = INT_MAX / 4;
 // Everything of the relaxed player but its worldX, as one index.
 struct Vertical {
     int row = 0;
-    int rise = 0;         // 0 not moving up; else 1 + the rows it may still climb
+    int rise = 0;  // 0 not moving up; else 1 + the rows it may still climb
     // (kSpringRise: any)
-    int jumps = 0;        // the jump count: 0 landed, 2 no jump until landing
+    int jumps = 0;  // the jump count: 0 landed, 2 no jump until landing
 };
 
 int indexOf(const Vertical& vertical) {
@@ -132,9 +152,9 @@ bool isFootingLike(std::int32_t code) {
 
 // What the cells a frame reads in one row may do, for a column key.
 enum CellFlag : std::uint8_t {
-    kOwnBlock = 1,      // the player's own cell may be a Block: a push
-    kStrikes = 2,       // the row may hold a Block: a bump
-    kFooting = 4,       // the row below may be stood on: landing
+    kOwnBlock = 1,  // the player's own cell may be a Block: a push
+    kStrikes = 2,   // the row may hold a Block: a bump
+    kFooting = 4,   // the row below may be stood on: landing
     kRightConveyor = 8,
     kWarp = 16,
     kSpring = 32,
@@ -214,9 +234,9 @@ bool anyMove(const Relaxed& relaxed, int x, int vertical, Move&& move) {
             // A jump counts; falling, even a pixel from standing, counts as one.
             const int airJumps = std::max(from.jumps + jumped, 1);
             // The rows the rise in hand may still climb; -1: not moving up.
-            const int risingRows = jumped != 0          ? kJumpRows
+            const int risingRows = jumped != 0                ? kJumpRows
                                    : from.rise == kSpringRise ? kSpringRows
-                                                             : from.rise - 1;
+                                                              : from.rise - 1;
             for (int up = jumped; up <= (risingRows >= 0 ? 1 : 0); ++up) {
                 const int firstRow = up != 0 ? std::max(0, row - (risingRows > 0 ? 1 : 0)) : row;
                 const int lastRow = up != 0 ? row : row + 1;
@@ -246,8 +266,7 @@ bool anyMove(const Relaxed& relaxed, int x, int vertical, Move&& move) {
                     // Not landing: the row is kept, or a bump moves it down.
                     const int keptX = walkedX + freePush;
                     if (keptX > kGoalLineX) return true;
-                    if (!dies && move(keptX, end(motionRow, riseLeft, airJumps)))
-                        return true;
+                    if (!dies && move(keptX, end(motionRow, riseLeft, airJumps))) return true;
                     if (up != 0 && ((flag & kStrikes) != 0 || bumpOnly)) {
                         if (walkedX + push > kGoalLineX) return true;
                         if (motionRow + 1 < kLiveRows &&
@@ -260,8 +279,7 @@ bool anyMove(const Relaxed& relaxed, int x, int vertical, Move&& move) {
                     if ((flag & kWarp) != 0) landedX = std::max(landedX, kWarpTargetX + conveyor);
                     landedX += freePush;
                     if (landedX > kGoalLineX) return true;
-                    if (!dies && move(landedX, end(motionRow, 0, 0)))
-                        return true;
+                    if (!dies && move(landedX, end(motionRow, 0, 0))) return true;
                 }
             }
         }
@@ -336,7 +354,8 @@ ClearBound computeClearBound(const StageMap& map, int startX) {
         // reach one settled so far (but by a death).
         std::size_t first = open.size();
         while (first > 0 &&
-               (deathReaches || static_cast<int>(open[first - 1] / kVerticals) + kMostGain >= frontier)) {
+               (deathReaches ||
+                static_cast<int>(open[first - 1] / kVerticals) + kMostGain >= frontier)) {
             --first;
         }
         std::size_t kept = first;
