@@ -92,6 +92,16 @@ target_link_options(pyoko PRIVATE
   # the page's sound at the first key press. A file, as the names hold "$".
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/web/library-functions.txt
   "--preload-file=${PYOKO_PAGE_DATA}@/")
+# Emscripten shrinks its glue further only with a Closure Compiler newer
+# than Debian's (2013); Debian's terser does what is safe without one.
+find_program(PYOKO_TERSER terser)
+if(NOT PYOKO_TERSER)
+  message(FATAL_ERROR "the page's script is shrunk with terser (Debian's terser)")
+endif()
+add_custom_command(TARGET pyoko POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DTERSER=${PYOKO_TERSER} -DSCRIPT=${PYOKO_PAGE_DIR}/pyoko.js
+    -P ${PROJECT_SOURCE_DIR}/web/minify_script.cmake
+  VERBATIM)
 
 # Around the game: the page itself, the web app manifest and its icons, with
 # which a phone adds the game to its home screen, and the face's licence;
