@@ -56,11 +56,14 @@ struct SmallStage {
 const SmallStage kStages[] = {
     {"corridor", {}},
     {"right conveyors", {{14, 106, 125, 'R'}}},
-    // Open above: jumps and double jumps. (Springs and hidden blocks
+    // Open above: jumps and double jumps. (Springs and breakable blocks
     // multiply the states past what an exhaustive search does in seconds.)
     {"spike pit after a left conveyor",
      {{12, 113, 119, '.'}, {14, 114, 114, 'L'}, {14, 117, 118, '^'}}},
     {"block to jump over", {{12, 112, 118, '.'}, {13, 115, 115, '#'}}},
+    // Fake blocks look like a floor but hold no one: the clear jumps the pit,
+    // and the bound, which follows landing by row, must not stand on them.
+    {"fake blocks over a pit", {{12, 107, 112, '.'}, {14, 109, 110, 'x'}}},
 };
 
 // Test names and failures show the stage's name, not its bytes.
