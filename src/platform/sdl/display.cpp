@@ -83,15 +83,12 @@ SDL_Window* createWindow(int width, int height, Uint32 flags) {
 bool createScreen() {
     int width, height;
     windowedSize(width, height);
-    // Made for OpenGL, the renderer SDL tries first, so that SDL need not
-    // replace the window while it makes the renderer: the window is placed
-    // once, before anything is drawn into it. Without OpenGL any window does.
-    screen.window = createWindow(width, height, SDL_WINDOW_OPENGL);
+    // Made for the renderer to come; without its graphics any window does.
+    screen.window = createWindow(width, height, windowGraphicsFlag());
     if (screen.window == nullptr) screen.window = createWindow(width, height, 0);
     if (screen.window == nullptr) return fail("cannot create the window");
     placeNewWindow(width, height);
-    screen.renderer = SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_TARGETTEXTURE);
-    if (screen.renderer == nullptr) return fail("cannot create a renderer");
+    if (!createRenderer()) return fail("cannot create a renderer");
     followWindowSize();
     screen.backBuffer = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888,
                                           SDL_TEXTUREACCESS_TARGET, kScreenWidth, kScreenHeight);
@@ -167,7 +164,7 @@ void shutdown() {
     sdl::freeImages();
     sdl::closeController();
     if (screen.backBuffer != nullptr) SDL_DestroyTexture(screen.backBuffer);
-    if (screen.renderer != nullptr) SDL_DestroyRenderer(screen.renderer);
+    sdl::destroyRenderer();
     if (screen.window != nullptr) SDL_DestroyWindow(screen.window);
     screen = sdl::Screen{};
     IMG_Quit();
