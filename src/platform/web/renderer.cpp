@@ -15,27 +15,40 @@ namespace {
 SDL_Surface* picture = nullptr;
 
 // NOLINTBEGIN: the page's script, as emscripten takes it.
-// The picture's pixels go through a canvas of the picture's size, from which
-// the 2D context scales them to the picture area, each pixel a block of the
-// same colour as the accelerated renderer draws it; the bars are black.
+// The picture's pixels are read where they lie in the game's memory (a view
+// made again when the memory grows) into a canvas of the picture's size, kept
+// in the page's memory rather than the graphics card's, as only they are put
+// into it; from there the canvas's 2D context scales them to the picture
+// area, each pixel a block of one colour as the accelerated renderer draws
+// it. The bars around it are filled black again only when the area moves;
+// a canvas given a size is cleared, and the page behind it is black.
 EM_JS(void, showPictureOnCanvas,
       (const Uint8* pixels, int width, int height, int x, int y, int areaWidth, int areaHeight), {
     let shown = Module.shownPicture;
-    if (!shown || shown.image.width != width || shown.image.height != height) {
+    if (!shown || shown.memory !== HEAPU8.buffer || shown.pixels !== pixels) {
         const canvas = document.createElement('canvas');
         canvas.width = width;
         canvas.height = height;
         shown = Module.shownPicture = {
-            canvas: canvas, context: canvas.getContext('2d'), image: new ImageData(width, height)
+            canvas: canvas,
+            context: canvas.getContext('2d', {willReadFrequently: true}),
+            image: new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height),
+            memory: HEAPU8.buffer,
+            pixels: pixels,
+            area: ''
         };
     }
-    shown.image.data.set(HEAPU8.subarray(pixels, pixels + width * height * 4));
     shown.context.putImageData(shown.image, 0, 0);
-    const context = Module.canvas.getContext('2d');
-    // A canvas given a new size forgets this.
+    const target = Module.canvas;
+    const context = target.getContext('2d');
+    const area = [target.width, target.height, x, y, areaWidth, areaHeight].join();
+    // Forgotten, too, whenever the canvas is given a size.
     context.imageSmoothingEnabled = false;
-    context.fillStyle = '#000';
-    context.fillRect(0, 0, Module.canvas.width, Module.canvas.height);
+    if (area !== shown.area) {
+        shown.area = area;
+        context.fillStyle = '#000';
+        context.fillRect(0, 0, target.width, target.height);
+    }
     context.drawImage(shown.canvas, x, y, areaWidth, areaHeight);
 });
 // NOLINTEND
