@@ -13,6 +13,7 @@ namespace {
 
 struct MouseEvents {
     int clicked = 0;  // buttons pressed since the last pass began
+    SDL_Point clickedAt{};  // where, in window points
     int wheelUp = 0;
     int wheelRight = 0;
 };
@@ -52,12 +53,20 @@ int toPicture(int point, int windowSize, int drawableSize, int areaStart, int ar
 
 void handleMouseEvent(const SDL_Event& event) {
     if (event.type == SDL_MOUSEBUTTONDOWN) {
+        if (events.clicked == 0) events.clickedAt = {event.button.x, event.button.y};
         events.clicked |= buttonOf(event.button.button);
     } else if (event.type == SDL_MOUSEWHEEL) {
         const int flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
         events.wheelUp += flip * event.wheel.y;
         events.wheelRight += flip * event.wheel.x;
     }
+}
+
+// A pass reads one click, where it was made: a second one is left for the
+// next pass, or a quick click on the palette and then on the stage (a slow
+// frame makes any two clicks quick) would be read as both on the stage.
+bool clickWaitsForNextPass(const SDL_Event& event) {
+    return event.type == SDL_MOUSEBUTTONDOWN && events.clicked != 0;
 }
 
 void forgetMousePresses() { events = MouseEvents{}; }
@@ -71,6 +80,10 @@ Mouse mouse() {
     int x = 0;
     int y = 0;
     const Uint32 state = SDL_GetMouseState(&x, &y);
+    if (sdl::events.clicked != 0) {
+        x = sdl::events.clickedAt.x;
+        y = sdl::events.clickedAt.y;
+    }
     reading.buttons = sdl::heldButtons(state) | sdl::events.clicked;
     reading.wheelUp = sdl::events.wheelUp;
     reading.wheelRight = sdl::events.wheelRight;
