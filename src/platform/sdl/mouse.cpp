@@ -12,7 +12,7 @@ namespace sdl {
 namespace {
 
 struct MouseEvents {
-    int clicked = 0;  // buttons pressed since the last pass began
+    int clicked = 0;        // buttons pressed since the last pass began
     SDL_Point clickedAt{};  // where, in window points
     int wheelUp = 0;
     int wheelRight = 0;

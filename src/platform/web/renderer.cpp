@@ -22,6 +22,7 @@ SDL_Surface* picture = nullptr;
 // area, each pixel a block of one colour as the accelerated renderer draws
 // it. The bars around it are filled black again only when the area moves;
 // a canvas given a size is cleared, and the page behind it is black.
+// clang-format off
 EM_JS(void, showPictureOnCanvas,
       (const Uint8* pixels, int width, int height, int x, int y, int areaWidth, int areaHeight), {
     let shown = Module.shownPicture;
@@ -32,7 +33,8 @@ EM_JS(void, showPictureOnCanvas,
         shown = Module.shownPicture = {
             canvas: canvas,
             context: canvas.getContext('2d', {willReadFrequently: true}),
-            image: new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height),
+            image: new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4),
+                                 width, height),
             memory: HEAPU8.buffer,
             pixels: pixels,
             area: ''
@@ -51,6 +53,7 @@ EM_JS(void, showPictureOnCanvas,
     }
     context.drawImage(shown.canvas, x, y, areaWidth, areaHeight);
 });
+// clang-format on
 // NOLINTEND
 
 }  // namespace
@@ -58,8 +61,8 @@ EM_JS(void, showPictureOnCanvas,
 Uint32 windowGraphicsFlag() { return 0; }
 
 bool createRenderer() {
-    picture =
-        SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32, SDL_PIXELFORMAT_ABGR8888);
+    picture = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32,
+                                             SDL_PIXELFORMAT_ABGR8888);
     if (picture == nullptr) return false;
     screen.renderer = SDL_CreateSoftwareRenderer(picture);
     return screen.renderer != nullptr;
