@@ -18,6 +18,7 @@ struct MouseEvents {
     int wheelRight = 0;
 };
 MouseEvents events;
+bool clickedLastPass = false;
 
 int buttonOf(Uint8 sdlButton) {
     switch (sdlButton) {
@@ -62,14 +63,18 @@ void handleMouseEvent(const SDL_Event& event) {
     }
 }
 
-// A pass reads one click, where it was made: a second one is left for the
-// next pass, or a quick click on the palette and then on the stage (a slow
-// frame makes any two clicks quick) would be read as both on the stage.
+// A pass reads one click, where it was made, and a pass with the button up
+// comes between two clicks: a quick click on the palette and then on the
+// stage (a slow frame makes any two clicks quick) would otherwise be read as
+// one press, on the stage.
 bool clickWaitsForNextPass(const SDL_Event& event) {
-    return event.type == SDL_MOUSEBUTTONDOWN && events.clicked != 0;
+    return event.type == SDL_MOUSEBUTTONDOWN && (events.clicked != 0 || clickedLastPass);
 }
 
-void forgetMousePresses() { events = MouseEvents{}; }
+void forgetMousePresses() {
+    clickedLastPass = events.clicked != 0;
+    events = MouseEvents{};
+}
 
 }  // namespace sdl
 
