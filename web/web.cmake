@@ -23,11 +23,11 @@ pyoko_pick_target(PYOKO_SDL2_MIXER SDL2_mixer::SDL2_mixer-static SDL2_mixer::SDL
 pyoko_pick_target(PYOKO_SDL2_TTF SDL2_ttf::SDL2_ttf-static SDL2_ttf::SDL2_ttf)
 
 # The desktop's clock, instance lock, fontconfig search, pacing, full-screen
-# start, want of on-screen buttons, solver process, clipboard, sound opened
-# at start-up and accelerated renderer give way to the browser's own
-# (src/platform/web); the rest of the backend is the desktop's.
+# start, want of on-screen buttons, solver process, clipboard and sound
+# opened at start-up give way to the browser's own (src/platform/web); the
+# rest of the backend is the desktop's.
 foreach(desktop_only clock.cpp instance_lock.cpp font_face.cpp pacing.cpp touch.cpp window_mode.cpp
-    solver.cpp links.cpp sound_start.cpp renderer.cpp)
+    solver.cpp links.cpp sound_start.cpp)
   list(REMOVE_ITEM PYOKO_SDL_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/sdl/${desktop_only})
 endforeach()
 file(GLOB PYOKO_WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
@@ -62,22 +62,46 @@ add_executable(pyoko src/main/web_main.cpp)
 add_dependencies(pyoko pyoko_page_data)
 target_link_libraries(pyoko PRIVATE pyoko_editor pyoko_game pyoko_platform_sdl)
 set_target_properties(pyoko PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${PYOKO_PAGE_DIR}
-  LINK_DEPENDS "${PYOKO_ASSETS};${PYOKO_WEB_FONT};${PROJECT_SOURCE_DIR}/web/asyncify-remove.txt")
+  LINK_DEPENDS "${PYOKO_ASSETS};${PYOKO_WEB_FONT};${PROJECT_SOURCE_DIR}/web/asyncify-add.txt;${PROJECT_SOURCE_DIR}/web/asyncify-remove.txt")
 target_link_options(pyoko PRIVATE
   # The 50 ms and 5 s waits hand the page back to the browser meanwhile.
   -sASYNCIFY
   # Asyncify makes resumable every function that might be on the stack during
-  # a wait; these (fonts, image and sound decoding, pixel copies, and every
-  # drawing function: the waits come from the play frame, never a drawing)
-  # never are.
+  # a wait. Taken as able to wait, any call through a pointer would make
+  # nearly all of SDL, FreeType and the C++ library resumable (0.3 MB of the
+  # page); few calls through pointers are on a wait's way, so calls through
+  # pointers are taken as never waiting,
+  -sASYNCIFY_IGNORE_INDIRECT=1
+  # but in the functions web/asyncify-add.txt names, whose calls through
+  # pointers lead to a wait (waits through direct calls are found anyway):
+  # the main loop's entry from the page (dynCall_v, which the page calls again
+  # to resume) and SDL's present, which calls the renderer's, which calls the
+  # video driver's swap or window update, which yields to the browser. Names
+  # that this build inlines are listed for a build that does not, and draw a
+  # "non-existing function name" warning.
+  -sASYNCIFY_ADD=@${PROJECT_SOURCE_DIR}/web/asyncify-add.txt
+  # Direct calls that never wait in a page, which has one thread: SDL's spin
+  # lock, never contended, and the audio threads' bodies, never started (the
+  # browser calls the audio back).
   -sASYNCIFY_REMOVE=@${PROJECT_SOURCE_DIR}/web/asyncify-remove.txt
-  -Os
+  # The smallest output the linker makes.
+  -Oz
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
   # What SDL's audio calls in the page: among others the helper that resumes
   # the page's sound at the first key press. A file, as the names hold "$".
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/web/library-functions.txt
   "--preload-file=${PYOKO_PAGE_DATA}@/")
+# Emscripten shrinks its glue further only with a Closure Compiler newer
+# than Debian's (2013); Debian's terser does what is safe without one.
+find_program(PYOKO_TERSER terser)
+if(NOT PYOKO_TERSER)
+  message(FATAL_ERROR "the page's script is shrunk with terser (Debian's terser)")
+endif()
+add_custom_command(TARGET pyoko POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DTERSER=${PYOKO_TERSER} -DSCRIPT=${PYOKO_PAGE_DIR}/pyoko.js
+    -P ${PROJECT_SOURCE_DIR}/web/minify_script.cmake
+  VERBATIM)
 
 # Around the game: the page itself, the web app manifest and its icons, with
 # which a phone adds the game to its home screen, and the face's licence;

@@ -79,18 +79,6 @@ void paceFrame();
 // the frame pace.
 void showPictureAgain();
 
-// renderer.cpp (web/renderer.cpp in a browser): what the game draws with
-// and how a drawn frame reaches the window. The flag the window is made
-// with for the renderer; the renderer itself (screen.renderer); the
-// drawable's size in pixels, which the picture area is fitted to; the back
-// buffer drawn into the picture area, leaving the renderer's target on the
-// window; and the frame so drawn shown.
-Uint32 windowGraphicsFlag();
-bool createRenderer();
-void destroyRenderer();
-bool drawableSizeInPixels(int& width, int& height);
-void drawPicture();
-void showDrawnPicture();
 // window_mode.cpp (web/window_mode.cpp): the new window's full-screen flag.
 Uint32 firstWindowMode();
 

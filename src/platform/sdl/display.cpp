@@ -83,12 +83,15 @@ SDL_Window* createWindow(int width, int height, Uint32 flags) {
 bool createScreen() {
     int width, height;
     windowedSize(width, height);
-    // Made for the renderer to come; without its graphics any window does.
-    screen.window = createWindow(width, height, windowGraphicsFlag());
+    // Made for OpenGL, the renderer SDL tries first, so that SDL need not
+    // replace the window while it makes the renderer: the window is placed
+    // once, before anything is drawn into it. Without OpenGL any window does.
+    screen.window = createWindow(width, height, SDL_WINDOW_OPENGL);
     if (screen.window == nullptr) screen.window = createWindow(width, height, 0);
     if (screen.window == nullptr) return fail("cannot create the window");
     placeNewWindow(width, height);
-    if (!createRenderer()) return fail("cannot create a renderer");
+    screen.renderer = SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (screen.renderer == nullptr) return fail("cannot create a renderer");
     followWindowSize();
     screen.backBuffer = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888,
                                           SDL_TEXTUREACCESS_TARGET, kScreenWidth, kScreenHeight);
@@ -164,7 +167,7 @@ void shutdown() {
     sdl::freeImages();
     sdl::closeController();
     if (screen.backBuffer != nullptr) SDL_DestroyTexture(screen.backBuffer);
-    sdl::destroyRenderer();
+    if (screen.renderer != nullptr) SDL_DestroyRenderer(screen.renderer);
     if (screen.window != nullptr) SDL_DestroyWindow(screen.window);
     screen = sdl::Screen{};
     IMG_Quit();

@@ -5,11 +5,23 @@
 
 namespace platform {
 namespace sdl {
+namespace {
+
+// The back buffer is only read here, so presenting again without drawing
+// shows the same picture.
+void drawPicture() {
+    SDL_SetRenderTarget(screen.renderer, nullptr);
+    SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(screen.renderer);
+    SDL_RenderCopy(screen.renderer, screen.backBuffer, nullptr, &screen.pictureArea);
+}
+
+}  // namespace
 
 void showPictureAgain() {
     if (screen.renderer == nullptr) return;
     drawPicture();
-    showDrawnPicture();
+    SDL_RenderPresent(screen.renderer);
     SDL_SetRenderTarget(screen.renderer, screen.backBuffer);
 }
 
@@ -25,7 +37,7 @@ int present() {
     if (screen.renderer == nullptr || screen.quitRequested) return 1;
     sdl::drawPicture();
     sdl::paceFrame();
-    sdl::showDrawnPicture();
+    SDL_RenderPresent(screen.renderer);
     SDL_SetRenderTarget(screen.renderer, screen.backBuffer);
     sdl::openAudioWhenDue();
     return 0;

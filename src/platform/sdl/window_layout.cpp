@@ -101,12 +101,18 @@ SDL_Rect letterbox(int width, int height) {
     return area;
 }
 
+// The renderer knows the drawable's real size in pixels, but reports the
+// size of its draw target, so the window is made the target while it is asked.
 void fitPictureToWindow() {
+    SDL_Texture* target = SDL_GetRenderTarget(screen.renderer);
+    SDL_SetRenderTarget(screen.renderer, nullptr);
     int width = 0, height = 0;
-    if (drawableSizeInPixels(width, height) && width > 0 && height > 0) {
+    if (SDL_GetRendererOutputSize(screen.renderer, &width, &height) == 0 && width > 0 &&
+        height > 0) {
         screen.pictureArea = letterbox(width, height);
         screen.drawableSize = {width, height};
     }
+    SDL_SetRenderTarget(screen.renderer, target);
 }
 
 // The stage editor is worked with the mouse, full screen too.
