@@ -36,7 +36,7 @@ on_exit() { if (($1 != 0)); then log "failed ($1: $2)"; fi; }
 trap 'on_exit $? "$BASH_COMMAND"' EXIT
 
 install_packages() {
-  local packages=(emscripten node-acorn python3-fonttools python3-pil fonts-ipafont-gothic dpkg-dev cmake make python3 libcli11-dev)
+  local packages=(emscripten node-acorn terser python3-fonttools python3-pil fonts-ipafont-gothic dpkg-dev cmake make python3 libcli11-dev)
   [[ "${1:-}" == "--test" ]] && packages+=(chromium chromium-driver python3-selenium python3-numpy)
   local missing=()
   for package in "${packages[@]}"; do

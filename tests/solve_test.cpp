@@ -331,30 +331,55 @@ TEST_F(SolveStageFileTest, EveryWayOfFindingNoClearIsToldAsItIs) {
     }
 }
 
-// The full default search of a stage takes far longer than three seconds,
-// so it must narrow to answer in time, or stop and say so; how far it gets
-// depends on the machine.
-TEST_F(SolveStageFileTest, AShortTimeLimitNarrowsTheSearchOrStopsIt) {
-    const fs::path script = folder / "clear.txt";
-    std::string out;
-    const int status = solve("--stage 1 --max-seconds 3 --out '" + script.string() + "'", out);
-    if (status == 0) {
-        EXPECT_NE(out.find("time: to answer within 3 s the search narrowed the beam from frame "),
+// The full default search of a stage simulates far more frames than five
+// seconds allow, so it must narrow to answer in time, or stop and say so.
+// The time is counted in frames simulated, not read from a clock, so two
+// searches narrow alike however busy the machine; only the wall clock's
+// last resort could tell them apart.
+TEST_F(SolveStageFileTest, AShortTimeLimitNarrowsTheSearchAlikeOrStopsIt) {
+    const std::string wallStop = "pyoko-solve: no clear found: the machine is too busy: 150 s";
+    // What a search answered, without what the machine made of it (the
+    // seconds taken, the memory held).
+    const auto answer = [](const std::string& out) {
+        std::istringstream lines(out);
+        std::string kept;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("search: ", 0) != 0) kept += line + "\n";
+        }
+        return kept;
+    };
+    std::string firstAnswer;
+    for (int run = 0; run < 2; ++run) {
+        const fs::path script = folder / ("clear" + std::to_string(run) + ".txt");
+        std::string out;
+        const int status = solve("--stage 1 --max-seconds 5 --out '" + script.string() + "'", out);
+        if (out.find(wallStop) != std::string::npos) GTEST_SKIP() << "too busy a machine\n" << out;
+        EXPECT_NE(out.find("time: to answer within 5 s (16000000 frames simulated) the search "
+                           "narrowed the beam from frame "),
                   std::string::npos)
             << out;
-        Claim claim;
-        ASSERT_TRUE(parseClaim(out, 1, claim)) << out;
-        std::string table;
-        EXPECT_EQ(replayedClearPass(folder, script, folder / "trace.csv", table), claim.frames + 1)
-            << out << table;
-    } else {
-        EXPECT_EQ(status, 1) << out;
-        const bool stopped = out.find(
-                                 "pyoko-solve: no clear found: the time limit of 3 s "
-                                 "stopped the search at frame ") != std::string::npos;
-        const bool narrowed = out.find("keep within --max-seconds)\n") != std::string::npos;
-        EXPECT_TRUE(stopped || narrowed) << out;
-        EXPECT_EQ(out.find("cannot be cleared"), std::string::npos) << out;
+        if (status == 0) {
+            Claim claim;
+            ASSERT_TRUE(parseClaim(out, 1, claim)) << out;
+            std::string table;
+            EXPECT_EQ(replayedClearPass(folder, script, folder / "trace.csv", table),
+                      claim.frames + 1)
+                << out << table;
+        } else {
+            EXPECT_EQ(status, 1) << out;
+            const bool stopped =
+                out.find(
+                    "pyoko-solve: no clear found: the time limit of 5 s (16000000 frames "
+                    "simulated) stopped the search at frame ") != std::string::npos;
+            const bool narrowed = out.find("keep within --max-seconds)\n") != std::string::npos;
+            EXPECT_TRUE(stopped || narrowed) << out;
+            EXPECT_EQ(out.find("cannot be cleared"), std::string::npos) << out;
+        }
+        if (run == 0) {
+            firstAnswer = answer(out);
+        } else {
+            EXPECT_EQ(answer(out), firstAnswer);
+        }
     }
 }
 

@@ -1188,14 +1188,7 @@ def page_weight(s):
              for path in files if path.name not in SOLVER_FILES}
     total = sum(sizes.values())
     listing = ", ".join(f"{name} {size}" for name, size in sizes.items())
-    # Expected to fail for now: the stage maker's code and letters took the
-    # page past the limit (2.05 MB). Reported here, not hidden, and not
-    # allowed to stop the steps after it; the limit stays where it is.
-    if total > PAGE_LIMIT:
-        print(f"XFAIL: the page weighs at most {PAGE_LIMIT} bytes ({total}: {listing}); "
-              "known: the stage maker took it over", flush=True)
-    else:
-        check(True, f"the page weighs at most {PAGE_LIMIT} bytes ({total}: {listing})")
+    check(total <= PAGE_LIMIT, f"the page weighs at most {PAGE_LIMIT} bytes ({total}: {listing})")
     solver = {path.name: path.stat().st_size for path in files if path.name in SOLVER_FILES}
     check(set(solver) == SOLVER_FILES, f"the page has the solver's worker ({sorted(solver)})")
     print(f"measure: the solver's worker weighs {sum(solver.values())} bytes "

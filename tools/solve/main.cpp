@@ -77,7 +77,9 @@ void defineOptions(CLI::App& app, Options& options) {
         ->type_name("MIB")
         ->transform(cli::wholeNumber(128, 1048576));
     app.add_option("--max-seconds", options.solve.maxSeconds,
-                   "Answer within S seconds, narrowing the search to fit (default 120)")
+                   "Answer within S seconds of this project's machine, counted in frames "
+                   "simulated (4000000 a second) so that the answer is the same on any machine, "
+                   "narrowing the search to fit (default 60)")
         ->type_name("S")
         ->transform(cli::wholeNumber(2, 1000000));
     app.add_option("--clock-start", options.solve.clockStart,
@@ -193,9 +195,11 @@ void printStats(const Options& options, const solve::SearchStats& stats, double 
     }
     if (stats.timeNarrowedAtFrame != 0) {
         std::printf(
-            "time: to answer within %ld s the search narrowed the beam from frame %d, to "
-            "%ld at the narrowest\n",
-            options.solve.maxSeconds, stats.timeNarrowedAtFrame, stats.timeNarrowestBeam);
+            "time: to answer within %ld s (%lld frames simulated) the search narrowed the beam "
+            "from frame %d, to %ld at the narrowest\n",
+            options.solve.maxSeconds,
+            static_cast<long long>(solve::trialBudget(options.solve.maxSeconds)),
+            stats.timeNarrowedAtFrame, stats.timeNarrowestBeam);
     }
     if (stats.firstClearHoldingSpace != 0) {
         std::printf(
@@ -241,10 +245,21 @@ int reportNotCleared(const Options& options, const solve::SolveResult& result) {
     const solve::SolveOptions& solve = options.solve;
     const solve::SearchStats& stats = result.stats;
     if (result.end == solve::SearchEnd::TimeRanOut) {
-        std::printf(
-            "pyoko-solve: no clear found: the time limit of %ld s stopped the search at frame %d "
-            "(beam %ld); furthest column reached %d at frame %d; --max-seconds gives it longer\n",
-            solve.maxSeconds, result.frames, solve.beam, stats.furthestColumn, stats.furthestFrame);
+        if (stats.wallStopped) {
+            std::printf(
+                "pyoko-solve: no clear found: the machine is too busy: %ld s of wall time (%ld "
+                "times --max-seconds) stopped the search at frame %d (beam %ld); furthest column "
+                "reached %d at frame %d\n",
+                solve.maxSeconds * solve::kWallSecondsPerSecond, solve::kWallSecondsPerSecond,
+                result.frames, solve.beam, stats.furthestColumn, stats.furthestFrame);
+        } else {
+            std::printf(
+                "pyoko-solve: no clear found: the time limit of %ld s (%lld frames simulated) "
+                "stopped the search at frame %d (beam %ld); furthest column reached %d at frame "
+                "%d; --max-seconds gives it longer\n",
+                solve.maxSeconds, static_cast<long long>(solve::trialBudget(solve.maxSeconds)),
+                result.frames, solve.beam, stats.furthestColumn, stats.furthestFrame);
+        }
         return kNotCleared;
     }
     std::printf(

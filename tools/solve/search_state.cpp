@@ -58,6 +58,12 @@ PlayerState unpack(PackedPlayer packed) {
 
 int packedWorldX(PackedPlayer packed) { return get(packed, kWorldX); }
 int packedY(PackedPlayer packed) { return get(packed, kY); }
+int packedVelocityY(PackedPlayer packed) { return get(packed, kVelocityY); }
+int packedJumpCount(PackedPlayer packed) { return get(packed, kJumpCount); }
+int packedJumpAge(PackedPlayer packed) { return get(packed, kJumpAge); }
+PackedPlayer withoutJumpAge(PackedPlayer packed) {
+    return packed & ~(((PackedPlayer{1} << kJumpAge.bits) - 1) << kJumpAge.shift);
+}
 
 bool capture(const Player& player, std::int64_t now, int clockPhase, PlayerState& state) {
     if (!isWhole(player.screenX) || !isWhole(player.y)) return false;

@@ -38,6 +38,14 @@ PlayerState unpack(PackedPlayer packed);
 // Only what hashing and the beam's ranking need, without unpacking all.
 int packedWorldX(PackedPlayer packed);
 int packedY(PackedPlayer packed);
+int packedVelocityY(PackedPlayer packed);
+int packedJumpCount(PackedPlayer packed);
+int packedJumpAge(PackedPlayer packed);
+// The packed state with its jump age cleared. Of two states that differ only
+// there, the older jump leaves the player every move of the newer, since the
+// age only holds a jump back: holding Space while held back does what not
+// holding it does.
+PackedPlayer withoutJumpAge(PackedPlayer packed);
 
 // The state of `player` at the end of a frame, the clock reading `now`.
 bool capture(const Player& player, std::int64_t now, int clockPhase, PlayerState& state);

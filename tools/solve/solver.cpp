@@ -54,21 +54,13 @@ struct Goal {
     int deaths = 0;
 };
 
-// How fast the last frames went, for the time bound: their wall time and
-// their trials, each frame counting for less as it grows older.
-struct Pace {
-    std::chrono::steady_clock::time_point lastFrameEnd;
-    std::int64_t trialsByLastFrameEnd = 0;
-    double seconds = 0.0;
-    double trials = 0.0;
-};
-
 struct Search {
     const SolveOptions& options;
     std::size_t beam;        // 0 keeps every state
-    std::size_t widestBeam;  // the most the time bound may widen it to again, 0 no limit
+    std::size_t widestBeam;  // the most the budget may widen it to again, 0 no limit
     std::size_t budgetBytes;
-    std::chrono::steady_clock::time_point deadline;
+    std::int64_t budgetTrials;  // frames this search may simulate, by the budget
+    std::chrono::steady_clock::time_point wallDeadline;
     MapSets maps{};
     MapId liveMap = kLoadedMap;  // the set currentMap holds between trials
     Player shape{};              // the fields of Player no state changes
@@ -78,7 +70,6 @@ struct Search {
     std::vector<PathStep> steps{};
     std::vector<KeptState> frontier{};
     std::size_t mostMapGrowth = 0;  // most bytes one frame added to the map sets
-    Pace pace{};
     Goal goal{};
     SearchStats stats{};
     ClearBound bound{};
@@ -90,7 +81,17 @@ struct Search {
 // Any memory the process needs beside the search's tables.
 constexpr std::size_t kProcessReserveBytes = std::size_t{32} << 20;
 // The time the replay and the writing of a clear may take after the search.
-constexpr auto kAnswerReserve = std::chrono::seconds(1);
+constexpr double kAnswerReserveSeconds = 1.0;
+
+// True once the search has simulated the frames its budget allows, or, as a
+// last resort on a machine too busy to give it any time, the wall time
+// allowed it has passed.
+bool timeIsUp(Search& search) {
+    if (search.stats.trials >= search.budgetTrials) return true;
+    if (std::chrono::steady_clock::now() <= search.wallDeadline) return false;
+    search.stats.wallStopped = true;
+    return true;
+}
 
 [[noreturn]] void failUnstorable(const char* what) {
     std::fprintf(stderr, "pyoko-solve: %s\n", what);
@@ -150,13 +151,20 @@ void keepOutcome(Search& search, const Player& player, MapId map, int clockPhase
         return;
     }
     const StateKey key{packOutcome(player, clockPhase), map};
-    std::uint32_t& slot = findOrAdd(search.frameStates, key);
+    // One candidate for the states that differ only in their jump age: the
+    // oldest jump, which can do all the others can.
+    std::uint32_t& slot = findOrAdd(search.frameStates, StateKey{withoutJumpAge(key.player), map});
     const auto storedDeaths = static_cast<std::uint16_t>(std::min(deaths, 0xffff));
     const Candidate candidate{key, parent, storedDeaths, static_cast<std::uint8_t>(input)};
     if (slot == kNoIndex) {
         slot = static_cast<std::uint32_t>(search.candidates.size());
         search.candidates.push_back(candidate);
-    } else if (storedDeaths < search.candidates[slot].deaths) {
+        return;
+    }
+    const Candidate& held = search.candidates[slot];
+    const int age = packedJumpAge(key.player);
+    const int heldAge = packedJumpAge(held.key.player);
+    if (age > heldAge || (age == heldAge && storedDeaths < held.deaths)) {
         search.candidates[slot] = candidate;
     }
 }
@@ -168,9 +176,12 @@ int beamBand(const Candidate& candidate) {
     return std::clamp(packedY(candidate.key.player) / kBeamBandHeight, 0, kBeamBands - 1);
 }
 
-// With a beam, keeps only the furthest along (fewer deaths first among
-// equals) in each band of heights, so that a route low in the stage is not
-// crowded out by one above it.
+// With a beam, keeps only the furthest along in each band of heights, so
+// that a route low in the stage is not crowded out by one above it. Among
+// equals, fewer deaths first, then the states with the most moves still
+// open: fewer jumps spent, the older jump, the faster rise. The beam's edge
+// mostly falls among states of one worldX, where this choice decides which
+// routes go on.
 void applyBeam(Search& search, int frame) {
     std::vector<Candidate>& candidates = search.candidates;
     if (search.beam == 0 || candidates.size() <= search.beam) return;
@@ -178,11 +189,18 @@ void applyBeam(Search& search, int frame) {
         const int aBand = beamBand(a);
         const int bBand = beamBand(b);
         if (aBand != bBand) return aBand < bBand;
-        const int ax = packedWorldX(a.key.player);
-        const int bx = packedWorldX(b.key.player);
+        const PackedPlayer pa = a.key.player;
+        const PackedPlayer pb = b.key.player;
+        const int ax = packedWorldX(pa);
+        const int bx = packedWorldX(pb);
         if (ax != bx) return ax > bx;
         if (a.deaths != b.deaths) return a.deaths < b.deaths;
-        if (a.key.player != b.key.player) return a.key.player < b.key.player;
+        if (packedJumpCount(pa) != packedJumpCount(pb))
+            return packedJumpCount(pa) < packedJumpCount(pb);
+        if (packedJumpAge(pa) != packedJumpAge(pb)) return packedJumpAge(pa) > packedJumpAge(pb);
+        if (packedVelocityY(pa) != packedVelocityY(pb))
+            return packedVelocityY(pa) < packedVelocityY(pb);
+        if (pa != pb) return pa < pb;
         return a.key.map < b.key.map;
     };
     std::sort(candidates.begin(), candidates.end(), ahead);
@@ -272,7 +290,7 @@ bool expandFrame(Search& search, std::int64_t presents, int frame) {
     Player player{};
     std::size_t done = 0;
     for (const KeptState& state : search.frontier) {
-        if (++done % 1024 == 0 && std::chrono::steady_clock::now() > search.deadline) return false;
+        if (++done % 1024 == 0 && timeIsUp(search)) return false;
         switchLiveMap(search.maps, search.liveMap, state.key.map);
         search.liveMap = state.key.map;
         headless::clearRecords();
@@ -410,10 +428,9 @@ void keepWithinMemory(Search& search, int frame) {
     search.stats.plannedBytes = std::max(search.stats.plannedBytes, planned);
 }
 
-constexpr double kPaceDecay = 0.9;
-// The beam narrows when the time the frames still to play seem to need
-// passes this share of the time left, and widens again (up to --beam)
-// when twice the width would stay under the lower share.
+// The beam narrows when the frames still to simulate at its width pass this
+// share of what the budget has left, and widens again (up to --beam) when
+// twice the width would stay under the lower share.
 constexpr double kNarrowShare = 0.9;
 constexpr double kWidenShare = 0.6;
 
@@ -427,32 +444,24 @@ double framesStillNeeded(const Search& search, int frame) {
     return std::min(left, (kGoalLineX - furthestX) / perFrame);
 }
 
-// Before this frame's candidates are kept, fits the beam to the time left:
-// at the pace of the last frames, the frames a clear still seems to need
-// must fit, so that a narrower search answers in time rather than none.
-void keepWithinTime(Search& search, int frame) {
-    using Seconds = std::chrono::duration<double>;
-    const auto now = std::chrono::steady_clock::now();
-    Pace& pace = search.pace;
-    pace.seconds = pace.seconds * kPaceDecay + Seconds(now - pace.lastFrameEnd).count();
-    pace.trials = pace.trials * kPaceDecay +
-                  static_cast<double>(search.stats.trials - pace.trialsByLastFrameEnd);
-    pace.lastFrameEnd = now;
-    pace.trialsByLastFrameEnd = search.stats.trials;
-    if (pace.trials <= 0.0) return;
-    const double secondsLeft = Seconds(search.deadline - now).count();
-    const double secondsPerWidth =
-        framesStillNeeded(search, frame) * kFrameInputCount * pace.seconds / pace.trials;
+// Before this frame's candidates are kept, fits the beam to the budget: the
+// frames a clear still seems to need, each simulating every input of every
+// state kept, must fit the frames simulated the budget has left, so that a
+// narrower search answers in time rather than none. Counted in frames
+// simulated, not seconds, the same search narrows alike on any machine.
+void keepWithinBudget(Search& search, int frame) {
+    const double trialsLeft = static_cast<double>(search.budgetTrials - search.stats.trials);
+    const double trialsPerWidth = framesStillNeeded(search, frame) * kFrameInputCount;
     const auto needs = [&](std::size_t width) {
-        return static_cast<double>(width) * secondsPerWidth;
+        return static_cast<double>(width) * trialsPerWidth;
     };
     const std::size_t widest =
         search.widestBeam == 0 ? search.candidates.size() : search.widestBeam;
     if (search.beam != 0 && search.beam < widest && keptWidth(search) == search.beam &&
-        needs(2 * search.beam) < kWidenShare * secondsLeft) {
+        needs(2 * search.beam) < kWidenShare * trialsLeft) {
         search.beam = std::min(2 * search.beam, widest);
     }
-    while (needs(keptWidth(search)) > kNarrowShare * secondsLeft && keptWidth(search) > 1) {
+    while (needs(keptWidth(search)) > kNarrowShare * trialsLeft && keptWidth(search) > 1) {
         search.beam = keptWidth(search) / 2;
         SearchStats& stats = search.stats;
         if (stats.timeNarrowedAtFrame == 0) stats.timeNarrowedAtFrame = frame;
@@ -516,10 +525,14 @@ int lowerBoundOf(const Search& search, SearchEnd end, int frame) {
 
 SolveResult searchStage(const SolveOptions& options) {
     const std::size_t budget = static_cast<std::size_t>(options.maxMemoryMiB) << 20;
-    Search search{options, static_cast<std::size_t>(options.beam),
+    Search search{options,
+                  static_cast<std::size_t>(options.beam),
                   static_cast<std::size_t>(options.beam),
                   budget > 2 * kProcessReserveBytes ? budget - kProcessReserveBytes : budget / 2,
-                  options.started + std::chrono::seconds(options.maxSeconds) - kAnswerReserve};
+                  trialBudget(options.maxSeconds) - options.trialsBefore,
+                  options.started +
+                      std::chrono::seconds(options.maxSeconds * kWallSecondsPerSecond) -
+                      std::chrono::seconds(1)};
 
     resetSearchProcess(options.clockStart);
     startStage(options.stage - 1);
@@ -553,8 +566,6 @@ SolveResult searchStage(const SolveOptions& options) {
     keepWithinMemory(search, 1);
     keepFrame(search, 1);
     noteFrame(search, 1);
-    search.pace.lastFrameEnd = std::chrono::steady_clock::now();
-    search.pace.trialsByLastFrameEnd = search.stats.trials;
 
     SearchEnd end = SearchEnd::FramesRanOut;
     int frame = 1;  // frames behind the frontier
@@ -566,14 +577,13 @@ SolveResult searchStage(const SolveOptions& options) {
         }
         if (frame >= options.maxFrames) break;
         // A clear found in a frame the time cut short still is one.
-        if (std::chrono::steady_clock::now() > search.deadline ||
-            !expandFrame(search, presents, frame + 1)) {
+        if (timeIsUp(search) || !expandFrame(search, presents, frame + 1)) {
             end = SearchEnd::TimeRanOut;
             break;
         }
         if (search.goal.found) break;
         keepWithinMemory(search, frame + 1);
-        keepWithinTime(search, frame + 1);
+        keepWithinBudget(search, frame + 1);
         keepFrame(search, frame + 1);
         ++frame;
         ++presents;
@@ -608,6 +618,11 @@ SolveResult searchStage(const SolveOptions& options) {
 
 }  // namespace
 
+std::int64_t trialBudget(long seconds) {
+    return static_cast<std::int64_t>((static_cast<double>(seconds) - kAnswerReserveSeconds) *
+                                     static_cast<double>(kTrialsPerSecond));
+}
+
 SolveResult solveStage(const SolveOptions& options, std::vector<ProvePass>* passes) {
     const auto summarize = [&](const SolveOptions& pass, const SolveResult& result,
                                std::chrono::steady_clock::time_point began) {
@@ -628,10 +643,12 @@ SolveResult solveStage(const SolveOptions& options, std::vector<ProvePass>* pass
     // (the clear is then the fewest frames possible) or the limits stop it.
     SolveOptions pass = options;
     pass.prove = false;
-    const auto secondsSoFar = [&] {
-        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
-                                                                options.started)
-            .count();
+    const auto timeLeft = [&] {
+        const std::chrono::duration<double> wall =
+            std::chrono::steady_clock::now() - options.started;
+        const auto seconds = static_cast<double>(options.maxSeconds);
+        return wall.count() + 2.0 < seconds * kWallSecondsPerSecond &&
+               pass.trialsBefore + 2 * kTrialsPerSecond < trialBudget(options.maxSeconds);
     };
     pass.maxSeconds = std::max(2L, options.maxSeconds / 4);
     auto began = std::chrono::steady_clock::now();
@@ -639,14 +656,16 @@ SolveResult solveStage(const SolveOptions& options, std::vector<ProvePass>* pass
     summarize(pass, best, began);
     int lowerBound = best.lowerBound;
     SearchStats last = best.stats;
+    pass.trialsBefore += best.stats.trials;
     // A beam that found no clear leaves the whole search to the next one.
-    while ((!best.cleared || lowerBound < best.frames) && secondsSoFar() + 2 < options.maxSeconds) {
+    while ((!best.cleared || lowerBound < best.frames) && timeLeft()) {
         pass.beam = 0;
         pass.knownClear = best.cleared ? best.frames : 0;
         pass.maxSeconds = options.maxSeconds;
         began = std::chrono::steady_clock::now();
         SolveResult faster = searchStage(pass);
         summarize(pass, faster, began);
+        pass.trialsBefore += faster.stats.trials;
         last = faster.stats;
         lowerBound = std::max(lowerBound, faster.lowerBound);
         if (!faster.cleared) {

@@ -42,12 +42,20 @@ struct SolveOptions {
     // process needs: first by forgetting what no kept state needs, then by
     // forgetting the states of earlier frames, last by narrowing the beam.
     long maxMemoryMiB = 1024;
-    // The search narrows its beam when the frames it seems to need would
-    // not fit, at the pace of the last frames, into this much time from
-    // `started`, and stops when the time is up (the replay of a clear then
-    // needs well under a second).
-    long maxSeconds = 120;
+    // The search's budget, in seconds of this project's 2-core machine: a
+    // count of frames simulated, kTrialsPerSecond to a second, so that the
+    // answer is the same on any machine however busy. The beam narrows when
+    // the frames a clear still seems to need, each simulating every input of
+    // every state kept, would not fit what the budget has left, and the
+    // search stops when it is spent. As a last resort it also stops when
+    // kWallSecondsPerSecond times as many seconds have passed since
+    // `started` on the wall clock (the replay of a clear then needs well
+    // under a second).
+    long maxSeconds = 60;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    // Frames simulated by earlier searches of the same run, which count
+    // against the budget.
+    std::int64_t trialsBefore = 0;
     std::FILE* progress = nullptr;  // one line per frame: frame, states kept, map sets
     // Called after every frame searched, with the stats so far.
     std::function<void(int frame, const SearchStats& stats)> onFrame;
@@ -60,6 +68,21 @@ struct SolveOptions {
     // state that could still beat the best clear found (solveStage says how).
     bool prove = false;
 };
+
+// The frames simulated to a second of the budget: about the pace of the
+// default search of the built-in stages on this project's 2-core machine
+// when no other work shares it (4 to 5 million a second of CPU time; on a
+// busy machine the same search takes more CPU time as well as more wall
+// time, so CPU time would not give one answer either).
+inline constexpr std::int64_t kTrialsPerSecond = 4'000'000;
+// The wall time a search may take per second of its budget before it stops
+// whatever it has done: a machine that gives it less than a thirtieth of a
+// core.
+inline constexpr long kWallSecondsPerSecond = 30;
+
+// The frames a search may simulate on a budget of `seconds`, less the time
+// the answer needs after the search.
+std::int64_t trialBudget(long seconds);
 
 // The limits --prove takes unless told otherwise.
 inline constexpr long kProveSeconds = 30 * 60;
@@ -84,7 +107,7 @@ struct SearchStats {
     int forgettings = 0;
     long memoryNarrowedBeam = 0;
     int memoryNarrowedAtFrame = 0;
-    // When the time bound first narrowed the beam (0 if never), and the
+    // When the budget first narrowed the beam (0 if never), and the
     // narrowest it made it.
     int timeNarrowedAtFrame = 0;
     long timeNarrowestBeam = 0;
@@ -92,13 +115,15 @@ struct SearchStats {
     // they could not beat SolveOptions::knownClear.
     int startBound = 0;
     std::int64_t pruned = 0;
+    // The wall time, not the CPU time, stopped the search.
+    bool wallStopped = false;
 };
 
 enum class SearchEnd {
     Cleared,
     NoStateLeft,   // every state kept was tried, none left to go on from
     FramesRanOut,  // maxFrames reached
-    TimeRanOut,    // maxSeconds reached
+    TimeRanOut,    // the budget of maxSeconds, or the wall time allowed, spent
 };
 
 struct SolveResult {
