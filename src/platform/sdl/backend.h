@@ -104,6 +104,8 @@ void takeTouchTaps();
 // mouse.cpp and editor_keys.cpp: the stage editor's input, from the events
 // processMessages() hands on; what was pressed is forgotten as a pass starts.
 void handleMouseEvent(const SDL_Event& event);
+// A click that must wait for the next pass, and the events after it too.
+bool clickWaitsForNextPass(const SDL_Event& event);
 void forgetMousePresses();
 void handleEditorKey(const SDL_KeyboardEvent& key);
 void handleTextInput(const SDL_TextInputEvent& text);

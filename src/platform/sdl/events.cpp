@@ -185,7 +185,13 @@ int processMessages() {
     sdl::takeTouchTaps();
     sdl::forgetMousePresses();
     sdl::forgetEditorPresses();
-    while (!screen.quitRequested && SDL_PollEvent(&event)) sdl::handleEvent(event);
+    SDL_PumpEvents();
+    while (!screen.quitRequested &&
+           SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+           !sdl::clickWaitsForNextPass(event)) {
+        SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        sdl::handleEvent(event);
+    }
     sdl::followDesktop();
     if (sdl::inactive()) {
         // The game holds still in the background, sound included.

@@ -12,11 +12,13 @@ namespace sdl {
 namespace {
 
 struct MouseEvents {
-    int clicked = 0;  // buttons pressed since the last pass began
+    int clicked = 0;        // buttons pressed since the last pass began
+    SDL_Point clickedAt{};  // where, in window points
     int wheelUp = 0;
     int wheelRight = 0;
 };
 MouseEvents events;
+bool clickedLastPass = false;
 
 int buttonOf(Uint8 sdlButton) {
     switch (sdlButton) {
@@ -52,6 +54,7 @@ int toPicture(int point, int windowSize, int drawableSize, int areaStart, int ar
 
 void handleMouseEvent(const SDL_Event& event) {
     if (event.type == SDL_MOUSEBUTTONDOWN) {
+        if (events.clicked == 0) events.clickedAt = {event.button.x, event.button.y};
         events.clicked |= buttonOf(event.button.button);
     } else if (event.type == SDL_MOUSEWHEEL) {
         const int flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
@@ -60,7 +63,18 @@ void handleMouseEvent(const SDL_Event& event) {
     }
 }
 
-void forgetMousePresses() { events = MouseEvents{}; }
+// A pass reads one click, where it was made, and a pass with the button up
+// comes between two clicks: a quick click on the palette and then on the
+// stage (a slow frame makes any two clicks quick) would otherwise be read as
+// one press, on the stage.
+bool clickWaitsForNextPass(const SDL_Event& event) {
+    return event.type == SDL_MOUSEBUTTONDOWN && (events.clicked != 0 || clickedLastPass);
+}
+
+void forgetMousePresses() {
+    clickedLastPass = events.clicked != 0;
+    events = MouseEvents{};
+}
 
 }  // namespace sdl
 
@@ -71,6 +85,10 @@ Mouse mouse() {
     int x = 0;
     int y = 0;
     const Uint32 state = SDL_GetMouseState(&x, &y);
+    if (sdl::events.clicked != 0) {
+        x = sdl::events.clickedAt.x;
+        y = sdl::events.clickedAt.y;
+    }
     reading.buttons = sdl::heldButtons(state) | sdl::events.clicked;
     reading.wheelUp = sdl::events.wheelUp;
     reading.wheelRight = sdl::events.wheelRight;
