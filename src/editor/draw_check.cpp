@@ -25,12 +25,13 @@ std::vector<std::string> wrapped(std::string_view text, int width) {
         const std::size_t end = std::min(text.find(' '), text.size());
         const std::string word(text.substr(0, end));
         text.remove_prefix(std::min(end + 1, text.size()));
-        const std::string longer = line.empty() ? word : line + " " + word;
-        if (!line.empty() && ui::textWidth(longer) > width) {
+        if (line.empty()) {
+            line = word;
+        } else if (ui::textWidth(line) + ui::textWidth(" " + word) > width) {
             lines.push_back(line);
             line = word;
         } else {
-            line = longer;
+            line += " " + word;
         }
     }
     if (!line.empty()) lines.push_back(line);
