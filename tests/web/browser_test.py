@@ -1312,13 +1312,17 @@ def phone_shared_note(s):
         def fits(game):
             layout = s.browser.evaluate(LAYOUT)
             _, y, _, note_height = s.browser.evaluate(NOTE_BOX)
+            _, picture_top, _, picture_height = picture_box(layout["canvas"])
+            # Below the picture and every button, and on screen.
+            above = max([picture_top + picture_height] + [top + size for _, _, top, _, size in layout["buttons"]])
             return shows_title(game) and not layout_faults(layout) and note_height > 0 and \
-                y + note_height <= layout["viewport"][1] + 0.5
+                y >= above - 0.5 and y + note_height <= layout["viewport"][1] + 0.5
         game = s.wait_for(f"shared-{width}x{height}", fits)
-        faults = layout_faults(s.browser.evaluate(LAYOUT))
+        layout = s.browser.evaluate(LAYOUT)
         note = s.browser.evaluate(NOTE_BOX)
         check(fits(game), f"at {width}x{height} with the shared-stage note shown, the picture is whole, 4:3 and "
-              f"clear of the buttons, the note on screen too ({faults}, note at {note})")
+              f"clear of the buttons, the note on screen below them ({layout_faults(layout)}, note at {note}, "
+              f"picture at {picture_box(layout['canvas'])}, buttons {layout['buttons']})")
 
 
 # Every file the service worker keeps, by name, once it is active.
