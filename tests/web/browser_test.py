@@ -867,7 +867,10 @@ def ghost_drawn(s, game, rows=None, place=GHOST_PLACE):
 
 
 def choose_ghost(s, path):
-    # Chosen as the page's Ghost… button would choose it, through its hidden file input.
+    # Chosen as the page's Ghost… button would choose it, through its hidden
+    # file input. The answer to an earlier choice is forgotten first, so that
+    # the wait is for the answer to this one (the page reads the file later).
+    s.browser.evaluate("Module.ghostState = null")
     driver = s.browser.driver
     root = driver.execute_cdp_cmd("DOM.getDocument", {})["root"]["nodeId"]
     node = driver.execute_cdp_cmd("DOM.querySelector", {"nodeId": root, "selector": "#ghost"})["nodeId"]
