@@ -571,6 +571,9 @@ TEST_F(EditorTest, TheClearCheckFindsAClearToWatchAndSavesAProofThatPyokoSimRepl
     EXPECT_TRUE(editor.run.demo);
     EXPECT_TRUE(editor.run.cleared);
     EXPECT_EQ(editor.run.deaths, editor.check.deaths);
+    // On the clock the solver's replay ran on, to the millisecond.
+    ASSERT_TRUE(pass());
+    EXPECT_TRUE(anyTextContains("デモ: クリア！" + editor.check.seconds + "秒"));
 
     // Saved, the file carries the proof and its script beside it, which
     // replays to the clear as the proof line says.

@@ -238,6 +238,8 @@ TEST(PageRequest, TheAddressAfterItsHashAsksForASharedStageOrTheEditor) {
         if (given.readable) {
             EXPECT_EQ(request.stage.map, changed) << given.address;
             EXPECT_EQ(request.stage.comments, std::vector<std::string>{"Pyoko stage: a test"});
+            // Named as a recording made with the link names its stage.
+            EXPECT_EQ(request.linkText, text) << given.address;
         } else {
             EXPECT_EQ(request.stage.map, StageMap{}) << given.address;
         }

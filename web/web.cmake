@@ -23,11 +23,11 @@ pyoko_pick_target(PYOKO_SDL2_MIXER SDL2_mixer::SDL2_mixer-static SDL2_mixer::SDL
 pyoko_pick_target(PYOKO_SDL2_TTF SDL2_ttf::SDL2_ttf-static SDL2_ttf::SDL2_ttf)
 
 # The desktop's clock, instance lock, fontconfig search, pacing, full-screen
-# start, want of on-screen buttons, solver process, clipboard and sound
-# opened at start-up give way to the browser's own (src/platform/web); the
-# rest of the backend is the desktop's.
+# start, want of on-screen buttons, solver process, clipboard, sound opened
+# at start-up and text kept only as pixels give way to the browser's own
+# (src/platform/web); the rest of the backend is the desktop's.
 foreach(desktop_only clock.cpp instance_lock.cpp font_face.cpp pacing.cpp touch.cpp window_mode.cpp
-    solver.cpp links.cpp sound_start.cpp)
+    solver.cpp links.cpp sound_start.cpp text_mirror.cpp)
   list(REMOVE_ITEM PYOKO_SDL_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/sdl/${desktop_only})
 endforeach()
 file(GLOB PYOKO_WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)

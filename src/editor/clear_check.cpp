@@ -117,7 +117,10 @@ void startClearDemo(Editor& editor, Game& game) {
     script::startPlayback(run.playback, parse.steps);
     // The script starts on the title page; test play starts with the stage.
     script::nextPassKeys(run.playback);
-    platform::useGameClock(kDemoClockStart);
+    // As the solver's replay reads it once the script's title pass, skipped
+    // here, has presented its frame: the same milliseconds every frame, so a
+    // held jump repeats on the very frame the script expects.
+    platform::setGameClock(kDemoClockStart, 1);
     platform::fixActionsPerPass(platform::PassActions::Given);
     platform::setNextPassActions(script::nextPassKeys(run.playback));
 }

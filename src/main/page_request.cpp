@@ -25,6 +25,7 @@ PageRequest readPageRequest(std::string_view address) {
         } else if (part.starts_with("stage=")) {
             request.shared = true;
             request.stage = readStageLink(part.substr(6));
+            request.linkText = stageLinkTextOf(part.substr(6));
         }
     }
     return request;

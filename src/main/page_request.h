@@ -11,6 +11,7 @@
 // still opens the page.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "stage/stage_text.h"
@@ -22,6 +23,9 @@ struct PageRequest {
     // With `shared`: the link's stage, or what is wrong with the link (its
     // `problem`, the stage then left empty).
     StageTextRead stage;
+    // With `shared`: the link's text, as a recording made with the link names
+    // it (stageLinkTextOf).
+    std::string linkText;
 };
 
 PageRequest readPageRequest(std::string_view address);

@@ -5,6 +5,7 @@
 #include <emscripten.h>
 
 #include <string>
+#include <vector>
 
 #include "editor/editor.h"
 #include "editor/open_file.h"
@@ -47,9 +48,14 @@ constexpr int kFirstPicturePass = 2;
 // A ghost chosen in the page (web/index.html), taken on the title page: its
 // run is worked out as the desktop's --ghost does before the first pass, so
 // the loop starts over as at program start, keeping the player's best times.
-// The page hears how it went.
+// The page hears how it went. A recording names the stage files and links it
+// was played on by their SHA-256, which the page's shared stage is named by
+// too, as the desktop's --stage-link names it; the browser reckons it (only
+// on a secure page: https, or this machine).
 Game startedGame{};
 constexpr std::int64_t kGhostClockStart = 10000000;  // pyoko-sim's default
+// The shared stage's link text; empty when the page plays the built-in stages.
+std::string sharedLinkText;
 
 // NOLINTBEGIN: the page's script, as emscripten takes it.
 EM_JS(int, ghostScriptBytes, (), { return Module.ghostScript ? Module.ghostScript.length : -1; });
@@ -60,16 +66,44 @@ EM_JS(void, takeGhostScript, (char* buffer), {
 EM_JS(void, tellGhost, (const char* said), {
     if (Module.onGhost) Module.onGhost(UTF8ToString(said));
 });
+// The page reckons the SHA-256 into Module.sharedStageSha256: undefined
+// until known, then 64 lowercase hex digits, or '' where it cannot.
+EM_JS(void, reckonSharedStageSha256, (const char* text), {
+    Module.sharedStageSha256 = '';
+    if (Module.reckonSharedStage) Module.reckonSharedStage(UTF8ToString(text));
+});
+EM_JS(int, sharedStageSha256Known, (), { return Module.sharedStageSha256 == null ? 0 : 1; });
+EM_JS(void, readSharedStageSha256, (char* buffer),
+      { stringToUTF8(Module.sharedStageSha256, buffer, 65); });
 // NOLINTEND
+
+// The stages a ghost's script must have been recorded with: the shared one,
+// or none when the page plays the built-in stages. False while the shared
+// stage's SHA-256 is still being reckoned.
+bool pageStages(std::vector<script::RecordedStageFile>& stages) {
+    stages.clear();
+    if (sharedLinkText.empty()) return true;
+    if (sharedStageSha256Known() == 0) return false;
+    char sha256[65] = {};
+    readSharedStageSha256(sha256);
+    stages.push_back({1, true, sharedLinkText, sha256});
+    return true;
+}
 
 void takeGhost() {
     const int bytes = ghostScriptBytes();
-    if (bytes < 0) return;
+    std::vector<script::RecordedStageFile> stages;
+    if (bytes < 0 || !pageStages(stages)) return;
     std::string text(static_cast<std::size_t>(bytes), '\0');
     takeGhostScript(text.data());
     script::ScriptParse script = script::parseScript(text);
-    // The page plays the built-in stages.
-    if (script.error.empty()) script.error = script::stageFilesMismatch(script.stageFiles, {});
+    if (script.error.empty() && !script.stageFiles.empty() && !stages.empty() &&
+        stages[0].sha256.empty()) {
+        script.error =
+            "this page cannot check the stage it was recorded with (browsers reckon "
+            "a SHA-256 only on an https page)";
+    }
+    if (script.error.empty()) script.error = script::stageFilesMismatch(script.stageFiles, stages);
     if (!script.error.empty()) {
         forgetGhost();
         tellGhost(("Ghost not raced: " + script.error).c_str());
@@ -159,6 +193,8 @@ int main() {
         editor = makeEditor(pageDocument(request));
     } else if (request.shared && request.stage.problem.empty()) {
         runStages[0] = request.stage.map;
+        sharedLinkText = request.linkText;
+        reckonSharedStageSha256(sharedLinkText.c_str());
         tellPage("shared", "");
     }
     if (startGame(game) != 0) return -1;

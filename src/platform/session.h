@@ -17,6 +17,11 @@ namespace platform {
 // Waits still take their time; a window in the background holds the loop
 // and so this clock.
 void useGameClock(std::int64_t start);
+// The game clock from now on, set to read as it does once `presents` frames
+// have been presented since a program start at `start`, with no waits, and
+// counting on from there: a script played from the middle of a session (the
+// stage editor's demo) sees the very readings it sees from program start.
+void setGameClock(std::int64_t start, std::int64_t presents);
 
 enum class PassActions {
     Live,   // one reading of the live keyboard and pad

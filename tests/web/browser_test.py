@@ -20,6 +20,7 @@ list of steps (STEPS at the end) played in order on one page.
 import base64
 import contextlib
 import functools
+import hashlib
 import http.server
 import io
 import json
@@ -847,13 +848,14 @@ GHOST_PLACE = (288, 416)
 GHOST_ALPHA = 128
 
 
-def ghost_drawn(s, game):
-    """The stage unscrolled, the player's chick at its start and the ghost
-    half transparent where its run ended, over what the stage has there."""
-    background = stage_picture(s.stage1, False)[:, :WIDTH]
+def ghost_drawn(s, game, rows=None, place=GHOST_PLACE):
+    """The stage (stage 1 unless `rows` are given) unscrolled, the player's
+    chick at its start and the ghost half transparent at `place`, where its
+    run ended, over what the stage has there."""
+    background = stage_picture(rows or s.stage1, False)[:, :WIDTH]
     chick = np.asarray(Image.open(ASSETS / "player.png").convert("RGBA"), dtype=np.float64)
     alpha = chick[..., 3:] / 255 * GHOST_ALPHA / 255
-    x, y = GHOST_PLACE
+    x, y = place
     box = background[y:y + TILE, x:x + TILE]
     ghost = np.rint(chick[..., :3] * alpha + box * (1 - alpha))
     ghost_off = int(np.abs(game[y:y + TILE, x:x + TILE] - ghost).max())
@@ -865,7 +867,10 @@ def ghost_drawn(s, game):
 
 
 def choose_ghost(s, path):
-    # Chosen as the page's Ghost… button would choose it, through its hidden file input.
+    # Chosen as the page's Ghost… button would choose it, through its hidden
+    # file input. The answer to an earlier choice is forgotten first, so that
+    # the wait is for the answer to this one (the page reads the file later).
+    s.browser.evaluate("Module.ghostState = null")
     driver = s.browser.driver
     root = driver.execute_cdp_cmd("DOM.getDocument", {})["root"]["nodeId"]
     node = driver.execute_cdp_cmd("DOM.querySelector", {"nodeId": root, "selector": "#ghost"})["nodeId"]
@@ -1060,6 +1065,150 @@ def shared_link_opens(s):
     play_stage_one(s, s.painted_rows, "the link the editor shared", "painted-stage1")
 
 
+# Stage 1 with its first ledge drawn on to a wall: the ghost's walk
+# (tests/data/ghost-walk.txt) ends against it, where
+# `pyoko-sim --stage-link 1=TEXT --ghost tests/data/ghost-walk.txt --draws`
+# draws it, far from where it ends on the built-in stage 1 (GHOST_PLACE).
+SHARED_GHOST_PLACE = (350, 352)
+
+
+def recording_of_walk(s, name, text, sha256):
+    """The ghost's walk as a recording made on the stage of link `text`
+    writes it (the header of script/recorded_stages.h), that stage named by
+    `sha256`."""
+    path = s.artifacts / name
+    path.write_text(f"# pyoko 1.0.0, clock start 10000000; replay with pyoko-sim --clock-start 10000000 "
+                    f"--stage-link 1={text} FILE\n# stage 1: sha256 {sha256}, link {text}\n"
+                    + GHOST_SCRIPT.read_text(encoding="utf-8"), encoding="utf-8")
+    return path
+
+
+def ghost_on_shared_stage(s):
+    rows = list(s.stage1)
+    rows[10] = rows[10][:6] + "###" + rows[10][9:]
+    rows[9] = rows[9][:8] + "#" + rows[9][9:]
+    text = link_text(rows, b"Pyoko stage: a ghost's stage\n")
+    open_link(s, f"{s.url}#stage={text}", "shared stage", "ghost-shared-title")
+    # A recording of another stage is refused, whatever its header calls it.
+    said = choose_ghost(s, recording_of_walk(s, "other-stage-walk.txt", text, "0" * 64))
+    check(said is not None and "is not the stage 1 it was recorded with" in said,
+          f"on a shared stage the page refuses a recording made on another stage ({said})")
+    sha256 = hashlib.sha256(text.encode()).hexdigest()
+    said = choose_ghost(s, recording_of_walk(s, "shared-stage-walk.txt", text, sha256))
+    check(said is not None and said.startswith("Ghost ready"),
+          f"on a shared stage the page takes a recording made with its link ({said})")
+    with s.browser.holding("Space"):
+        s.wait_for("shared-ghost-stage1", lambda g: not shows_title(g))
+    game = s.wait_for("shared-ghost-raced", lambda g: ghost_drawn(s, g, rows, SHARED_GHOST_PLACE)[0])
+    drawn, ghost_off, off = ghost_drawn(s, game, rows, SHARED_GHOST_PLACE)
+    check(drawn, f"the ghost races on the shared stage: drawn half transparent at {SHARED_GHOST_PLACE}, where "
+          f"its walk ends on that stage, the player's chick at the start (ghost pixels off by {ghost_off}, "
+          f"other cells off {sorted(off)})")
+    back_to_title(s)
+
+
+# What the game's picture says in words: the page mirrors the lines of text
+# of the picture it shows (src/platform/web/text_mirror.cpp).
+SHOWN_TEXT = "Module.shownText || []"
+
+
+def text_shown(s, pattern, timeout=DEADLINE):
+    """The match of `pattern` in the text the picture shows, its lines in the
+    order drawn joined by spaces (the editor breaks a long answer between
+    words), once there is one, or None at the deadline; with the lines
+    shown last."""
+    lines = wait_until(lambda: s.browser.evaluate(SHOWN_TEXT), lambda now: re.search(pattern, " ".join(now)),
+                       timeout)
+    return re.search(pattern, " ".join(lines)), lines
+
+
+def floor_stage(floor_columns, spike_column=None):
+    """An empty stage with a floor from the left, and a spike on it to jump."""
+    rows = ["." * 140] * 14 + ["#" * floor_columns + "." * (140 - floor_columns)]
+    if spike_column is not None:
+        rows[13] = rows[13][:spike_column] + "^" + rows[13][spike_column + 1:]
+    return rows
+
+
+def open_editor_on(s, rows, label):
+    reopen(s, f"{s.url}#edit&stage={link_text(rows)}", "Making a stage")
+    game = s.wait_for(label, lambda g: not editor_cells_off(g, rows), LOAD_DEADLINE)
+    check(not editor_cells_off(game, rows),
+          f"the editor shows the stage of the link (cells off {editor_cells_off(game, rows)})")
+
+
+# A clear ends with the chick at the goal (x 4448), the stage scrolled to
+# hold it at x 288, past the stage's right end.
+GOAL_X, HELD_X = 4448, 288
+GOAL_SCROLL = GOAL_X - HELD_X
+DEMO_DEADLINE = 300
+
+
+def at_goal(game, rows):
+    """The chick at the goal, the stage scrolled there: the floor's rows as
+    the stage has them at that scroll (the rows above carry the clear's
+    message), but for the chick's cells."""
+    picture = np.zeros((HEIGHT, GOAL_SCROLL + WIDTH, 3), dtype=np.int16)
+    stage = stage_picture(rows, False)
+    picture[:, :stage.shape[1]] = stage
+    above = {(row, column) for row in range(13) for column in range(WIDTH // TILE)}
+    chick = {(13, HELD_X // TILE), (13, HELD_X // TILE + 1)}
+    off = cells_off(game, picture[:, GOAL_SCROLL:], above)
+    left = player_left(game)
+    return off <= chick and left is not None and HELD_X <= left < HELD_X + TILE
+
+
+def clear_check(s):
+    # The editor's C runs pyoko-solve in the page's worker through the
+    # game's platform; its progress, then its answer, shows over the stage.
+    rows = floor_stage(140, spike_column=8)
+    open_editor_on(s, rows, "check-editor")
+    s.browser.press_keys("c")
+    progress, lines = text_shown(s, r"checking: (frame \d+, furthest column \d+|clear found at frame \d+)")
+    check(progress is not None, f"C starts the clear check: its progress shows ({lines})")
+    answer, lines = text_shown(s, r"fastest clear found: (\d+) frames(, the fewest possible|, none under \d+), "
+                                  r"(\d+\.\d{3}) s \(D watches\)", SOLVE_DEADLINE)
+    check(answer is not None, f"the clear check answers with the fastest clear found ({lines})")
+    frames, seconds = int(answer[1]), answer[3]
+    check(abs(frames / 60 - float(seconds)) < 0.1,
+          f"a clear in {frames} play frames, {seconds} s on the stage clock")
+    # D watches it: the game plays the clear's keys, to the goal.
+    s.browser.press_keys("d")
+    demo, lines = text_shown(s, r"デモ: 見つけたクリア")
+    check(demo is not None, f"D plays the clear found, marked as a demo ({lines})")
+    game = s.wait_for("check-demo-goal", lambda g: at_goal(g, rows), DEMO_DEADLINE)
+    check(at_goal(game, rows), f"the demo reaches the goal (chick at x {player_left(game)})")
+    note, lines = text_shown(s, r"デモ: クリア！(\d+\.\d{3})秒 死亡(\d+)回", DEMO_DEADLINE)
+    check(note is not None and note[1] == seconds,
+          f"back in the editor, the demo's clear took the check's {seconds} s ({lines})")
+
+
+def pit_marked(game, column):
+    """The column's outline drawn in the check's red down the view (below
+    the answer, above where the editor's notes show)."""
+    red = np.array([255, 90, 90])
+    x = column * TILE
+    edges = game[2 * TILE:13 * TILE, [x, x + TILE - 1]]
+    return bool((np.abs(edges - red).max(axis=2) <= 2).all())
+
+
+def clear_check_impossible(s):
+    # A floor four blocks long, then nothing: no clear, said honestly, with
+    # the furthest column the chick reached marked on the stage.
+    rows = floor_stage(4)
+    open_editor_on(s, rows, "pit-editor")
+    s.browser.press_keys("c")
+    started, lines = text_shown(s, r"checking: |no clear within")
+    check(started is not None, f"C starts the clear check ({lines})")
+    answer, lines = text_shown(s, r"no clear within (\d+) frames, furthest column (\d+) \((none can clear|every way tried|time "
+                                  r"ran out)\)", SOLVE_DEADLINE)
+    check(answer is not None, f"the clear check says a stage with a pit cannot be cleared ({lines})")
+    column = int(answer[2])
+    check(4 <= column < VIEW_COLUMNS, f"the furthest column ({column}) is past the floor and in the view")
+    game = s.wait_for("pit-marked", lambda g: pit_marked(g, column))
+    check(pit_marked(game, column), f"the furthest column, {column}, is marked on the stage in red")
+
+
 def phone_page(s):
     s.browser.emulate(*PHONE)
     s.browser.open(s.url)
@@ -1146,6 +1295,39 @@ def touch_play(s):
     check(shows_title(game), "a tap on Title returns to the title page")
 
 
+NOTE_BOX = ("(() => { const r = document.getElementById('stage-note').getBoundingClientRect();"
+            " return [r.left, r.top, r.width, r.height]; })()")
+
+
+def phone_shared_note(s):
+    # Opened with a shared stage, the page notes it under the buttons; a
+    # browser that keeps the page out of full screen (as many phones' do)
+    # shows that row too, and the picture and buttons must still fit.
+    open_link(s, f"{s.url}#stage={s.shared_text}", "shared stage", "phone-shared-title")
+    s.fingers.tap("#canvas")
+    wait_until(lambda: s.browser.evaluate(LAYOUT), lambda shown: bool(shown["buttons"]))
+    s.browser.evaluate("document.fullscreenElement && document.exitFullscreen()")
+    left = wait_until(lambda: s.browser.evaluate("!document.fullscreenElement"), bool)
+    check(left, "out of full screen again, as a phone's browser may keep the page")
+    for width, height in [PHONE, PHONE[::-1]]:
+        s.browser.emulate(width, height)
+
+        def fits(game):
+            layout = s.browser.evaluate(LAYOUT)
+            _, y, _, note_height = s.browser.evaluate(NOTE_BOX)
+            _, picture_top, _, picture_height = picture_box(layout["canvas"])
+            # Below the picture and every button, and on screen.
+            above = max([picture_top + picture_height] + [top + size for _, _, top, _, size in layout["buttons"]])
+            return shows_title(game) and not layout_faults(layout) and note_height > 0 and \
+                y >= above - 0.5 and y + note_height <= layout["viewport"][1] + 0.5
+        game = s.wait_for(f"shared-{width}x{height}", fits)
+        layout = s.browser.evaluate(LAYOUT)
+        note = s.browser.evaluate(NOTE_BOX)
+        check(fits(game), f"at {width}x{height} with the shared-stage note shown, the picture is whole, 4:3 and "
+              f"clear of the buttons, the note on screen below them ({layout_faults(layout)}, note at {note}, "
+              f"picture at {picture_box(layout['canvas'])}, buttons {layout['buttons']})")
+
+
 # Every file the service worker keeps, by name, once it is active.
 KEPT_FILES = ("navigator.serviceWorker.ready.then(() => caches.keys())"
               ".then((names) => Promise.all(names.map((name) => caches.open(name).then((cache) => cache.keys()))))"
@@ -1197,8 +1379,10 @@ def page_weight(s):
 
 STEPS = [title_page, first_picture, full_screen, sound_plays, stage_one_starts, background, run_scroll_and_die,
          back_to_title, ghost_races, gamepad, solver_clears, solver_budget, nothing_thrown, page_weight,
-         shared_stage, broken_link, edit_share_and_keep, shared_link_opens, nothing_thrown,
-         phone_page, controls_after_touch, picture_whole, choose_by_touch, touch_play, offline, nothing_thrown]
+         shared_stage, broken_link, edit_share_and_keep, shared_link_opens, ghost_on_shared_stage,
+         clear_check, clear_check_impossible, nothing_thrown,
+         phone_page, controls_after_touch, picture_whole, choose_by_touch, touch_play, phone_shared_note, offline,
+         nothing_thrown]
 
 
 def run(page_folder, artifacts):

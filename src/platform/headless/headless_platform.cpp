@@ -115,6 +115,8 @@ int actionsHeld() {
 // The headless clock is the game clock already; only its start is set.
 void useGameClock(std::int64_t start) { state.clock.start = start; }
 
+void setGameClock(std::int64_t start, std::int64_t presents) { state.clock = {start, presents, 0}; }
+
 void fixActionsPerPass(PassActions source) {
     state.actionsFixed = true;
     state.source = source;

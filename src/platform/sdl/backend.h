@@ -146,6 +146,11 @@ void closeFonts();
 // text.cpp
 void freeTextCache();
 
+// text_mirror.cpp: each line of text drawn, then the picture shown. Only
+// the page keeps them (src/platform/web/text_mirror.cpp).
+void mirrorText(const char* text);
+void mirrorShown();
+
 // sound.cpp: without an audio device the game simply runs silently. A sound
 // asked for before the device is opened plays once it is.
 void openAudio();

@@ -34,4 +34,9 @@ void useGameClock(std::int64_t start) {
     sdl::gameClock.clock.start = start;
 }
 
+void setGameClock(std::int64_t start, std::int64_t presents) {
+    sdl::gameClock.on = true;
+    sdl::gameClock.clock = {start, presents, 0};
+}
+
 }  // namespace platform

@@ -36,6 +36,7 @@ int present() {
     sdl::countPresent();
     if (screen.renderer == nullptr || screen.quitRequested) return 1;
     sdl::drawPicture();
+    sdl::mirrorShown();
     sdl::paceFrame();
     SDL_RenderPresent(screen.renderer);
     SDL_SetRenderTarget(screen.renderer, screen.backBuffer);

@@ -236,6 +236,7 @@ void drawText(int x, int y, const char* text, Colour colour) {
     using sdl::cache;
     if (sdl::isOffstage()) return;
     if (sdl::screen.renderer == nullptr || text == nullptr || text[0] == '\0') return;
+    sdl::mirrorText(text);
     if (sdl::drawGlyphs(x, y, text, colour)) return;
     std::string key = sdl::cacheKey(sdl::fontSize, colour, text);
     auto found = cache.find(key);

@@ -16,8 +16,12 @@ constexpr double kStartMs = 10000000.0;
 
 }  // namespace
 
+// A demo's keys (the editor's D) are played on the game clock, counted in
+// frames and waits as pyoko-sim counts them, for the very frames the solver
+// found, however slowly the browser runs them.
 int clockMs() {
     if (sdl::isOffstage()) return sdl::offstageClockMs();
+    if (sdl::gameClockOn()) return sdl::gameClockMs();
     return clockReading(static_cast<std::int64_t>(kStartMs + emscripten_get_now()));
 }
 
@@ -29,6 +33,7 @@ void waitMs(int ms) {
         sdl::countOffstageWait(ms);
         return;
     }
+    sdl::countWait(ms);
     if (ms > 0) emscripten_sleep(static_cast<unsigned>(ms));
 }
 
