@@ -1181,6 +1181,23 @@ def clear_check(s):
     note, lines = text_shown(s, r"デモ: クリア！(\d+\.\d{3})秒 死亡(\d+)回", DEMO_DEADLINE)
     check(note is not None and note[1] == seconds,
           f"back in the editor, the demo's clear took the check's {seconds} s ({lines})")
+    # Ctrl+S keeps the proof beside the stage: the comment line with the
+    # frames in the stage, the clearing script as a file of its own, both
+    # offered for download. A stage without a title asks for one first;
+    # Escape there saves without.
+    s.browser.press_keys(Keys.CONTROL, "s")
+    asked, lines = text_shown(s, r"ステージの名前と作者")
+    check(asked is not None, f"the first save of a stage without a title offers to name it ({lines})")
+    s.browser.press_keys(Keys.ESCAPE)
+    offered = wait_until(lambda: s.browser.evaluate(
+        "!document.getElementById('download-stage').hidden && !document.getElementById('download-clear').hidden"), bool)
+    check(offered, "after the check, Ctrl+S offers the stage and its clear for download")
+    stage_text = s.browser.evaluate("localStorage.getItem('pyoko-kept:pyoko-stage.txt')") or ""
+    script = s.browser.evaluate("localStorage.getItem('pyoko-kept:pyoko-stage.clear.txt')") or ""
+    proof = f";clear check: cleared in {frames} play frames"
+    check(proof in stage_text and "pyoko-stage.clear.txt" in stage_text,
+          f"the kept stage carries the proof's line ({proof} ...; replay names pyoko-stage.clear.txt)")
+    check(len(script.splitlines()) > 1, f"the kept clear is a script ({len(script.splitlines())} lines)")
 
 
 def pit_marked(game, column):

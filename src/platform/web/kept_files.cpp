@@ -35,6 +35,7 @@ EM_JS(int, keepInBrowser, (const char* name, const char* data, int size), {
 });
 EM_JS(void, forgetInBrowser, (const char* name), {
     try { localStorage.removeItem("pyoko-kept:" + UTF8ToString(name)); } catch (error) {}
+    if (Module.onKept) Module.onKept(UTF8ToString(name));
 });
 EM_JS(void, restoreFromBrowser, (const char* folder), {
     const path = UTF8ToString(folder);
