@@ -880,6 +880,12 @@ def choose_ghost(s, path):
 
 
 def ghost_races(s):
+    # What cannot be read (here a folder) is refused, and the page says why.
+    folder = s.artifacts / "not-a-script"
+    folder.mkdir(exist_ok=True)
+    said = choose_ghost(s, folder)
+    check(said is not None and said.startswith("Ghost not raced: not-a-script could not be read"),
+          f"a choice the page cannot read is refused, with the reason ({said})")
     said = choose_ghost(s, GHOST_SCRIPT)
     check(said is not None and said.startswith("Ghost ready"), f"the page takes a ghost's script ({said})")
     with s.browser.holding("Space"):
@@ -894,6 +900,9 @@ def ghost_races(s):
     empty.write_text("# no run\n")
     said = choose_ghost(s, empty)
     check(said is not None and "starts no run" in said, f"a script that starts no run is refused ({said})")
+    # The same file chosen again is a choice of its own (it may have changed).
+    said = choose_ghost(s, empty)
+    check(said is not None and "starts no run" in said, f"the same file chosen again is read again ({said})")
     with s.browser.holding("Space"):
         game = s.wait_for("no-ghost-stage1", lambda g: match_stage(g, s.stage1) is not None)
     check_stage_one(s, game, "Space, with the ghost dropped,")
