@@ -2,7 +2,10 @@
 """Where the web page's first picture waits: the page is served from this
 machine and opened in Debian's headless Chromium, as the browser test opens
 it, in a fresh browser each round (a first visit), then opened again in that
-browser (its files from the service worker). Run by hand, never as a test.
+browser (its files from the service worker), then in another fresh browser
+that has first drawn with WebGL on another page (a first visit in a browser
+already running: Chromium's GPU process starts its WebGL, on this machine
+SwiftShader, once for all pages). Run by hand, never as a test.
 
     web_first_picture.py ROUNDS PAGE_FOLDER [OTHER_PAGE_FOLDER]
 
@@ -66,6 +69,8 @@ RESOURCES = ("Object.fromEntries(performance.getEntriesByType('resource').concat
              "performance.getEntriesByType('navigation')).map((entry) =>"
              " [new URL(entry.name).pathname.split('/').pop() || 'index.html', entry.responseEnd]))")
 MEASURES = ["html", "parsed", "js", "wasm", "data", "compiled", "main", "started", "pass1", "picture"]
+KINDS = {"first": "first visit, in a fresh browser", "again": "from the service worker",
+         "running": "first visit, in a browser that has drawn with WebGL before"}
 FILES = {"html": "index.html", "js": "pyoko.js", "wasm": "pyoko.wasm", "data": "pyoko.data"}
 
 
@@ -87,19 +92,33 @@ def visit(browser, url):
     return times
 
 
+# Another page (another origin) that draws with WebGL once.
+WEBGL_ELSEWHERE = ("data:text/html,<canvas id=c></canvas><script>const gl = c.getContext('webgl');"
+                   " gl.clear(gl.COLOR_BUFFER_BIT); gl.finish(); document.title = 'drawn';</script>")
+
+
 def one_round(folder, artifacts):
     server = web.serve(folder)
-    browser = web.Browser(artifacts)
+    url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
     try:
-        url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
-        first = visit(browser, url)
-        if (folder / "service-worker.js").exists():
-            wanted = {"pyoko.js", "pyoko.wasm", "pyoko.data", "index.html"}
-            web.wait_until(lambda: browser.evaluate(web.KEPT_FILES), lambda names: wanted <= set(names))
-        again = visit(browser, url)
-        return first, again
+        browser = web.Browser(artifacts)
+        try:
+            first = visit(browser, url)
+            if (folder / "service-worker.js").exists():
+                wanted = {"pyoko.js", "pyoko.wasm", "pyoko.data", "index.html"}
+                web.wait_until(lambda: browser.evaluate(web.KEPT_FILES), lambda names: wanted <= set(names))
+            again = visit(browser, url)
+        finally:
+            browser.close()
+        browser = web.Browser(artifacts)
+        try:
+            browser.driver.get(WEBGL_ELSEWHERE)
+            web.wait_until(lambda: browser.driver.title, lambda title: title == "drawn")
+            running = visit(browser, url)
+        finally:
+            browser.close()
+        return first, again, running
     finally:
-        browser.close()
         server.shutdown()
         server.server_close()
 
@@ -115,21 +134,21 @@ def main():
     rounds, folders = int(sys.argv[1]), [Path(folder) for folder in sys.argv[2:]]
     artifacts = Path("build-web/bench-artifacts")
     artifacts.mkdir(parents=True, exist_ok=True)
-    results = {(folder, visit_kind): [] for folder in folders for visit_kind in ("first", "again")}
+    results = {(folder, visit_kind): [] for folder in folders for visit_kind in KINDS}
     loads = []
     for round_number in range(rounds):
         order = folders if round_number % 2 == 0 else folders[::-1]
         for folder in order:
             loads.append(load_average())
-            first, again = one_round(folder, artifacts)
-            results[(folder, "first")].append(first)
-            results[(folder, "again")].append(again)
-            print(f"round {round_number + 1} {folder}: first {first['picture']:.0f} ms,"
-                  f" again {again['picture']:.0f} ms (load {loads[-1]:.1f})", flush=True)
+            for visit_kind, times in zip(KINDS, one_round(folder, artifacts)):
+                results[(folder, visit_kind)].append(times)
+            print(f"round {round_number + 1} {folder}: " + ", ".join(
+                f"{visit_kind} {results[(folder, visit_kind)][-1]['picture']:.0f} ms" for visit_kind in KINDS)
+                + f" (load {loads[-1]:.1f})", flush=True)
     print(f"\n{rounds} rounds, load average {min(loads):.1f} to {max(loads):.1f}; ms after navigation,"
           " min / median / max")
-    for visit_kind in ("first", "again"):
-        print(f"\n{'first visit' if visit_kind == 'first' else 'from the service worker'}:")
+    for visit_kind, title in KINDS.items():
+        print(f"\n{title}:")
         for measure in MEASURES:
             cells = [spread([times.get(measure) for times in results[(folder, visit_kind)]]) for folder in folders]
             if len(folders) == 2:
