@@ -874,7 +874,9 @@ def choose_ghost(s, path):
     driver = s.browser.driver
     root = driver.execute_cdp_cmd("DOM.getDocument", {})["root"]["nodeId"]
     node = driver.execute_cdp_cmd("DOM.querySelector", {"nodeId": root, "selector": "#ghost"})["nodeId"]
-    driver.execute_cdp_cmd("DOM.setFileInputFiles", {"nodeId": node, "files": [str(path)]})
+    # The browser reads the file by its absolute path: one relative to the
+    # test's folder it may not be allowed to read.
+    driver.execute_cdp_cmd("DOM.setFileInputFiles", {"nodeId": node, "files": [str(Path(path).resolve())]})
     return wait_until(lambda: s.browser.evaluate("Module.ghostState"),
                       lambda said: said is not None and said != "waiting")
 
