@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """What a frame of the web page costs: the page is served from this machine
 and opened in Debian's headless Chromium, as the browser test opens it, and
-each animation-frame callback (one loop pass of the game: its rules, its
-drawing and the picture handed to the canvas) is timed with performance.now(),
-as is the interval between the frames the browser grants. Run by hand, never
+each loop pass of the game (its rules, its drawing and the picture handed to
+the canvas: an animation-frame callback and the timer callbacks it leaves
+behind) is timed with performance.now(), as is the interval between the
+frames the browser grants. Run by hand, never
 as a test.
 
     web_frame_cost.py ROUNDS FRAMES PAGE_FOLDER [OTHER_PAGE_FOLDER]
@@ -22,15 +23,37 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "web"))
 import browser_test as web  # noqa: E402
 
-# Before the page's scripts: times every animation-frame callback.
+# Before the page's scripts: times every loop pass. A pass starts in an
+# animation-frame callback, but SDL's present hands control back to the
+# browser (a zero-length sleep), so the rest of the pass (the input, the
+# rules, the drawing) runs in a timer callback after it: the timers a pass
+# sets, and theirs, are counted in its cost.
 PROBE = """
 (() => {
   const frames = window.frameTimes = [];
+  let current = null;
+  const run = (pass, callback, args) => {
+    const start = performance.now();
+    const outer = current;
+    current = pass;
+    try {
+      callback(...args);
+    } finally {
+      current = outer;
+      pass[1] += performance.now() - start;
+    }
+  };
+  const setTimer = window.setTimeout.bind(window);
+  window.setTimeout = (callback, delay, ...args) => {
+    const pass = current;
+    if (!pass || typeof callback !== 'function') return setTimer(callback, delay, ...args);
+    return setTimer(() => run(pass, callback, args), delay);
+  };
   const requestFrame = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = (callback) => requestFrame((time) => {
-    const start = performance.now();
-    callback(time);
-    frames.push([time, performance.now() - start]);
+    const pass = [time, 0];
+    frames.push(pass);
+    run(pass, callback, [time]);
   });
 })();
 """

@@ -12,9 +12,9 @@
 #
 # Each run asks Debian for the current source packages, and a library is
 # built again only when something that went into it changed: its source
-# package, the compiler, its options, our files it reads (web/NAME) or a
-# library it is built on. versions.txt beside the page names the compiler and
-# the source packages used.
+# package, the compiler, its options, our files it reads or our changes to
+# it (web/NAME) or a library it is built on. versions.txt beside the page
+# names the compiler, the source packages used and the changes made to them.
 #
 # The machine's own apt configuration is left as it is: the source packages
 # come through a private source list and private state and cache folders.
@@ -36,7 +36,7 @@ on_exit() { if (($1 != 0)); then log "failed ($1: $2)"; fi; }
 trap 'on_exit $? "$BASH_COMMAND"' EXIT
 
 install_packages() {
-  local packages=(emscripten node-acorn terser python3-fonttools python3-pil fonts-ipafont-gothic dpkg-dev cmake make python3 libcli11-dev)
+  local packages=(emscripten node-acorn terser python3-fonttools python3-pil fonts-ipafont-gothic dpkg-dev patch cmake make python3 libcli11-dev)
   [[ "${1:-}" == "--test" ]] && packages+=(chromium chromium-driver python3-selenium python3-numpy)
   local missing=()
   for package in "${packages[@]}"; do
@@ -131,8 +131,9 @@ source_dir() {
 
 # build_dep NAME "BUILT ON" OPTION...
 # Builds a source package into the prefix unless its marker holds the same
-# key: the compiler, the source, the options, our own files it reads (kept in
-# web/NAME) and the keys of the libraries it is built on.
+# key: the compiler, the source, the options, our own files it reads or the
+# changes it takes (kept in web/NAME) and the keys of the libraries it is
+# built on.
 build_dep() {
   local name=$1 built_on=$2 source key started=$SECONDS
   shift 2
@@ -147,6 +148,17 @@ build_dep() {
   source=$(source_dir "$name")
   log "building $name ($(basename "$source"))"
   rm -rf "$deps/build/$name" "$prefix/.$name.built"
+  # Our changes to a library (web/NAME/*.patch, each saying why) go into a
+  # copy of its source; the fetched source stays as Debian has it.
+  local patches=("$root/web/$name"/*.patch)
+  if [[ -e ${patches[0]} ]]; then
+    rm -rf "$deps/build/$name-source"
+    cp -a "$source" "$deps/build/$name-source"
+    source=$deps/build/$name-source
+    for patch in "${patches[@]}"; do
+      patch -d "$source" -p1 --quiet --forward <"$patch"
+    done
+  fi
   nice -n 10 emcmake cmake -S "$source" -B "$deps/build/$name" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
     -DBUILD_SHARED_LIBS=OFF "$@" >"$deps/build-$name.log"
@@ -244,6 +256,9 @@ write_versions() {
     echo
     echo "against libraries built from Debian's source packages (each one's .dsc and its checksum):"
     for package in "${sources[@]}"; do cat "$deps/src/$package.fetched"; done
+    echo
+    echo "changed as these files in the game's source say (web/NAME/*.patch):"
+    (cd "$root" && sha256sum web/*/*.patch)
   } >"$out/page/versions.new"
   replace_if_changed "$out/page/versions.new" "$out/page/versions.txt"
 }
