@@ -153,6 +153,7 @@ build_dep() {
   local patches=("$root/web/$name"/*.patch)
   if [[ -e ${patches[0]} ]]; then
     rm -rf "$deps/build/$name-source"
+    mkdir -p "$deps/build"
     cp -a "$source" "$deps/build/$name-source"
     source=$deps/build/$name-source
     for patch in "${patches[@]}"; do
@@ -256,9 +257,12 @@ write_versions() {
     echo
     echo "against libraries built from Debian's source packages (each one's .dsc and its checksum):"
     for package in "${sources[@]}"; do cat "$deps/src/$package.fetched"; done
-    echo
-    echo "changed as these files in the game's source say (web/NAME/*.patch):"
-    (cd "$root" && sha256sum web/*/*.patch)
+    local patches=(web/*/*.patch)
+    if [[ -e ${patches[0]} ]]; then
+      echo
+      echo "changed as these files in the game's source say (web/NAME/*.patch):"
+      sha256sum "${patches[@]}"
+    fi
   } >"$out/page/versions.new"
   replace_if_changed "$out/page/versions.new" "$out/page/versions.txt"
 }
