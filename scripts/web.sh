@@ -4,7 +4,10 @@
 # service worker, the face's licence and versions.txt): the same game code
 # and SDL backend, compiled with Debian's emscripten against SDL2,
 # SDL2_image, SDL2_mixer, SDL2_ttf and FreeType built from Debian's source
-# packages into build-web/deps/prefix.
+# packages. The libraries are kept outside the clone, in
+# $XDG_CACHE_HOME/pyoko/web-deps (~/.cache by default; PYOKO_WEB_DEPS names
+# another folder), so that every clone on the machine shares one build of
+# them and a fresh clone builds only the game.
 #
 #   bash scripts/web.sh           installs what is missing and builds the page
 #   bash scripts/web.sh --serve   the same, then serves it on http://localhost:8000/
@@ -22,7 +25,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 out=$root/build-web
-deps=$out/deps
+deps=${PYOKO_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/pyoko/web-deps}
 prefix=$deps/prefix
 jobs=$(nproc)
 port=${PYOKO_WEB_PORT:-8000}
@@ -59,11 +62,11 @@ setup_emscripten() {
   # emcc's own version and that of the clang it runs: the first two lines.
   toolchain=$(EMCC_SKIP_SANITY_CHECK=1 emcc -v 2>&1)
   toolchain=$(head -n 2 <<<"$toolchain")
-  local cache=$out/emscripten/cache
+  local cache=$deps/emscripten/cache
   if [[ "$(cat "$cache.toolchain" 2>/dev/null)" != "$toolchain" ]]; then
     log "copying emscripten's cache"
     rm -rf "$cache" "$cache.partial" "$cache.toolchain"
-    mkdir -p "$out/emscripten"
+    mkdir -p "$deps/emscripten"
     cp -a "$(em-config CACHE)" "$cache.partial"
     mv "$cache.partial" "$cache"
     echo "$toolchain" >"$cache.toolchain"
@@ -270,9 +273,15 @@ write_versions() {
 main() {
   local mode=${1:-}
   install_packages "$mode"
+  # Two clones building at once share the libraries' folder: one fetches and
+  # builds while the other waits, then finds them built.
+  mkdir -p "$deps"
+  exec {deps_lock}>"$deps/.lock"
+  flock "$deps_lock"
   setup_emscripten
   fetch_sources
   build_deps
+  flock --unlock "$deps_lock"
   make_font
   make_icons
   build_page
