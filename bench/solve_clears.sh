@@ -5,7 +5,7 @@
 # clear, the lower bound it established (the frames itself when it proved
 # the clear the fewest possible), the time and the peak memory, as min /
 # median / max over ROUNDS runs, and the machine's load average around them.
-# These are the figures of the README's fastest-clears table.
+# These are the figures of the fastest-clears tables in docs/solver.md.
 #
 # Each run is paired with a yardstick, pyoko-sim playing a fixed long script
 # (the game's own frame code and nothing more), the two in alternating
