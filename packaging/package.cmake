@@ -58,6 +58,8 @@ add_custom_command(OUTPUT ${PYOKO_CHANGELOG_GZ}
 add_custom_target(pyoko_changelog ALL DEPENDS ${PYOKO_CHANGELOG_GZ})
 install(FILES README.md LICENSE packaging/debian/copyright ${PYOKO_CHANGELOG_GZ}
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# README links to these pages.
+install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pyoko)
