@@ -7,12 +7,16 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "editor/editor.h"
 #include "editor/open_file.h"
+#include "editor/recovery.h"
 #include "editor/view.h"
 #include "game_fixture.h"
 #include "platform/editor_keys.h"
@@ -345,6 +349,106 @@ TEST_F(EditorSaveTest, EscapeInTheTitleBoxOfAFirstSaveCallsTheSaveOff) {
     EXPECT_EQ(editor.mode, EditorMode::Editing);
     ASSERT_TRUE(fs::exists(path));
     EXPECT_EQ(contentsOf(path).find(";Pyoko stage:"), std::string::npos);
+}
+
+// Ended from outside with unsaved work (what runEditor does after its loop
+// when a signal or the session ending stopped it), the work is kept, and the
+// next opening of the file offers it back.
+TEST_F(EditorSaveTest, WorkOfAnEditorEndedFromOutsideIsKeptAndOfferedAtTheNextOpening) {
+    const fs::path state = folder / "state";
+    ASSERT_EQ(::setenv("XDG_STATE_HOME", state.c_str(), 1), 0);
+    const fs::path path = folder / "stage.txt";
+    const std::string opened = ";Pyoko stage: Floor\n" + floorRows();
+    writeFile(path, opened);
+    const std::string kept = recoveryPath(path.string());
+    EXPECT_EQ(fs::path(kept).parent_path(), state / "pyoko");
+
+    for (const bool restore : {true, false}) {
+        SCOPED_TRACE(restore ? "restored" : "thrown away");
+        open(path);
+        pass();
+        paint(5, 10);
+        const StageMap painted = editor.document.map;
+        testing::internal::CaptureStderr();
+        keepUnsavedWork(editor);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(kept), std::string::npos) << said;
+        ASSERT_TRUE(fs::exists(kept));
+        EXPECT_EQ(contentsOf(path), opened);
+
+        open(path);
+        ASSERT_EQ(editor.mode, EditorMode::Restoring);
+        pass();
+        EXPECT_TRUE(anyTextContains("復元しますか"));
+        press(restore ? KeyY : KeyN);
+        EXPECT_EQ(editor.mode, EditorMode::Editing);
+        if (restore) {
+            EXPECT_EQ(editor.document.map, painted);
+            EXPECT_TRUE(hasUnsavedChanges(editor.history)) << "restored, not yet saved";
+            press(KeyUndo);  // one step, as it was before it was kept
+            EXPECT_NE(editor.document.map, painted);
+            press(KeyRedo);
+            EXPECT_TRUE(fs::exists(kept)) << "kept until the work is saved";
+            press(KeySave);
+            StageMap map{};
+            std::string error;
+            ASSERT_TRUE(readStageFile(path.string(), map, error)) << error;
+            EXPECT_EQ(map, painted);
+        } else {
+            EXPECT_NE(editor.document.map, painted);
+            EXPECT_FALSE(hasUnsavedChanges(editor.history));
+        }
+        EXPECT_FALSE(fs::exists(kept));
+        writeFile(path, opened);
+    }
+
+    // Nothing unsaved, or closed by the designer's own answer: nothing kept.
+    open(path);
+    pass();
+    keepUnsavedWork(editor);
+    paint(5, 10);
+    editor.finished = true;
+    keepUnsavedWork(editor);
+    EXPECT_FALSE(fs::exists(kept));
+    ::unsetenv("XDG_STATE_HOME");
+}
+
+// A recovery file's name is made of safe letters only and stays in the
+// recovery folder, whatever the path; files of two folders stay apart.
+TEST(RecoveryPathTest, StaysInItsFolderUnderASafeNameOfItsOwn) {
+    ASSERT_EQ(::setenv("XDG_STATE_HOME", "/state", 1), 0);
+    const std::string paths[] = {
+        "/a/stage.txt",
+        "/b/stage.txt",
+        "../../etc/passwd",
+        "/a/line\nbreak\x1b[31m.txt",
+        "/a/..",
+        "/a/.hidden",
+        "/a/" + std::string(300, 'x'),
+    };
+    std::vector<std::string> names;
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const fs::path kept = recoveryPath(path);
+        EXPECT_EQ(kept.parent_path(), "/state/pyoko");
+        const std::string name = kept.filename().string();
+        EXPECT_LE(name.size(), 120u);
+        EXPECT_NE(name.front(), '.');
+        EXPECT_EQ(name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                         "0123456789._-"),
+                  std::string::npos);
+        names.push_back(name);
+    }
+    EXPECT_NE(names[0], names[1]);
+    // A relative XDG_STATE_HOME is no place: the home's default is used.
+    const char* home = std::getenv("HOME");
+    const std::string homeBefore = home == nullptr ? "" : home;
+    ASSERT_EQ(::setenv("XDG_STATE_HOME", "relative", 1), 0);
+    ASSERT_EQ(::setenv("HOME", "/home/someone", 1), 0);
+    EXPECT_EQ(fs::path(recoveryPath("/a/stage.txt")).parent_path(),
+              "/home/someone/.local/state/pyoko");
+    ::unsetenv("XDG_STATE_HOME");
+    if (home != nullptr) ::setenv("HOME", homeBefore.c_str(), 1);
 }
 
 }  // namespace
