@@ -305,7 +305,8 @@ TEST_F(EditorTest, ANewFileSavedWithoutNamesIsAStageFileWithItsLegend) {
     pass();
     drag(MouseLeft, 1, 1, 5, 5);
     press(KeySave);
-    press(KeyEscape);  // no names, thanks; the save goes ahead
+    press(KeyEnter);  // no names, thanks; the save goes ahead
+    press(KeyEnter);
     StageMap map{};
     std::string error;
     ASSERT_TRUE(readStageFile(path.string(), map, error)) << error;
@@ -322,11 +323,13 @@ TEST_F(EditorTest, ANewFileSavedWithoutNamesIsAStageFileWithItsLegend) {
 TEST_F(EditorTest, AFileThatCannotBeWrittenIsToldOnScreenAndNothingIsLost) {
     const fs::path path = folder / "not-yet" / "stage.txt";
     open(path);
-    pass();
+    ASSERT_EQ(editor.mode, EditorMode::Telling);  // said on opening
+    press(KeyEnter);
     drag(MouseLeft, 4, 4, 8, 8);
     const StageMap painted = editor.document.map;
     press(KeySave);
-    press(KeyEscape);
+    press(KeyEnter);  // no names
+    press(KeyEnter);
     EXPECT_EQ(editor.mode, EditorMode::Telling);
     pass();
     EXPECT_TRUE(anyTextContains("保存できませんでした"));
@@ -501,7 +504,8 @@ TEST_F(EditorTest, ShareGivesTheEditedStageAsTheLinkItsSavedFileWouldHave) {
     // Unsaved, the link already has the comments the saved file has: the
     // same text as `pyoko-sim --link` gives for it.
     press(KeySave);
-    press(KeyEscape);
+    press(KeyEnter);  // no names
+    press(KeyEnter);
     StageTextRead saved;
     std::string error;
     ASSERT_TRUE(readStageFile(path.string(), saved, error)) << error;
@@ -578,7 +582,8 @@ TEST_F(EditorTest, TheClearCheckFindsAClearToWatchAndSavesAProofThatPyokoSimRepl
     // Saved, the file carries the proof and its script beside it, which
     // replays to the clear as the proof line says.
     press(KeySave);
-    press(KeyEscape);  // no names
+    press(KeyEnter);  // no names
+    press(KeyEnter);
     const std::string saved = contentsOf(path);
     const std::string proof = ";clear check: cleared in " + std::to_string(frames) + " play frames";
     ASSERT_NE(saved.find(proof), std::string::npos) << saved;
@@ -611,7 +616,8 @@ TEST_F(EditorTest, TheClearCheckFindsAClearToWatchAndSavesAProofThatPyokoSimRepl
     open(path);
     pass();
     press(KeySave);
-    press(KeyEscape);  // no names again
+    press(KeyEnter);  // no names again
+    press(KeyEnter);
     ASSERT_EQ(editor.mode, EditorMode::Editing);
     EXPECT_NE(contentsOf(path).find(proof), std::string::npos);
     EXPECT_TRUE(fs::exists(folder / "stage.clear.txt"));
@@ -663,7 +669,8 @@ TEST_F(EditorTest, TheClearCheckStopsWhenAskedAndAnswersAnImpossibleStageHonestl
     EXPECT_TRUE(marked);
     // No clear, no proof.
     press(KeySave);
-    press(KeyEscape);
+    press(KeyEnter);  // no names
+    press(KeyEnter);
     EXPECT_EQ(contentsOf(path).find(";clear check:"), std::string::npos);
     EXPECT_FALSE(fs::exists(folder / "pit.clear.txt"));
 }

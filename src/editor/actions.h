@@ -13,8 +13,17 @@ void showNote(Editor& editor, std::string note);
 // they have not been offered yet.
 void requestSave(Editor& editor);
 // Saves at once; false, with the reason on screen, when the file could not
-// be written (the document is then as it was, unsaved).
-bool saveNow(Editor& editor);
+// be written (the document is then as it was, unsaved), and false when the
+// file has changed on disk since it was opened or saved, which is asked
+// about first unless `overwrite`.
+bool saveNow(Editor& editor, bool overwrite = false);
+
+// Save as: the path typed in, then a save there, after which the editor
+// edits that file. One that fails or is called off leaves the editor on
+// the file it had (endSaveAs with `saved` false).
+void openSaveAs(Editor& editor);
+void saveAs(Editor& editor, const std::string& path);
+void endSaveAs(Editor& editor, bool saved);
 
 // Closes the editor, asking first when there is unsaved work.
 void requestClose(Editor& editor);

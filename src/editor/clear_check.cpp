@@ -1,6 +1,5 @@
 #include "editor/clear_check.h"
 
-#include <cerrno>
 #include <cstdio>
 
 #include "editor/test_play.h"
@@ -174,38 +173,29 @@ std::string proofScriptPath(const std::string& path) {
     return stem + ".clear.txt";
 }
 
-int writeProof(Editor& editor) {
-    Document& document = editor.document;
-    const std::string scriptPath = proofScriptPath(document.path);
+ProofPlan planProof(const Editor& editor) {
+    const Document& document = editor.document;
     if (!clearCheckHolds(editor)) {
         // A proof read from the file holds while its stage is as it was read.
         if (editor.check.state == CheckState::None && !document.proof.empty() &&
             document.map == editor.openedMap) {
-            return 0;
+            return ProofPlan{ProofPlan::Keep, document.proof, {}};
         }
         const bool claimed = !document.proof.empty() || editor.proofScriptWritten;
-        document.proof.clear();
-        if (claimed) {
-            const int error = platform::removeFile(scriptPath.c_str());
-            if (error != 0 && error != ENOENT) return error;
-            editor.proofScriptWritten = false;
-        }
-        return 0;
+        return ProofPlan{claimed ? ProofPlan::Remove : ProofPlan::Keep, {}, {}};
     }
     const ClearCheck& check = editor.check;
+    const std::string scriptPath = proofScriptPath(document.path);
     const std::string stageName = text::shownName(fileName(document.path));
     const std::string scriptName = text::shownName(fileName(scriptPath));
     const std::string replay = "pyoko-sim --stage-file 1=" + stageName + " " + scriptName;
-    const std::string script =
+    ProofPlan plan;
+    plan.script =
         "# the clear check's proof for " + stageName + ": " + replay + "\n" + check.script;
-    const int error = platform::writeWholeFile(scriptPath.c_str(), script.data(), script.size());
-    if (error != 0) return error;
-    editor.proofScriptWritten = true;
     const std::string bound = check.proven ? ", proven minimum"
                                            : ", no clear can take fewer than " +
                                                  std::to_string(check.lowerBound) + " frames";
-    document.proof = "cleared in " + std::to_string(check.frames) + " play frames (" +
-                     check.seconds + " s, " + std::to_string(check.deaths) + " deaths" + bound +
-                     "); replay: " + replay;
-    return 0;
+    plan.line = "cleared in " + std::to_string(check.frames) + " play frames (" + check.seconds +
+                " s, " + std::to_string(check.deaths) + " deaths" + bound + "); replay: " + replay;
+    return plan;
 }

@@ -27,6 +27,12 @@ std::string clearCheckText(const Editor& editor);
 // The clearing script's file beside the stage file at `path`: NAME.clear.txt.
 std::string proofScriptPath(const std::string& path);
 
-// Before a save: sets the document's proof line from the check, and writes
-// or removes the script beside it. 0, or the errno of what failed.
-int writeProof(Editor& editor);
+// What a save is to do with the proof: the proof line the file is to carry
+// and, when the check holds, the clearing script to write beside it.
+struct ProofPlan {
+    enum Step { Keep, Remove, Write };
+    Step step = Write;
+    std::string line;    // the proof line's text, empty for none
+    std::string script;  // with Write
+};
+ProofPlan planProof(const Editor& editor);

@@ -96,6 +96,8 @@ Document documentOfText(std::string path, std::string_view text, const StageMap&
     Document document;
     document.path = std::move(path);
     document.map = map;
+    document.onDisk = true;
+    document.diskText = text;
     document.byteOrderMark = text.starts_with(kByteOrderMark);
     if (document.byteOrderMark) text.remove_prefix(kByteOrderMark.size());
     int rows = 0;

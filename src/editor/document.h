@@ -33,6 +33,10 @@ struct Document {
     std::vector<FileLine> lines;
     std::string lineEnd = "\n";  // for lines the editor adds
     bool written = true;         // false until a new file is first saved
+    // The file's bytes as they were opened or last saved (none: there was
+    // no file), so that a save notices another program's change since.
+    bool onDisk = false;
+    std::string diskText;
 };
 
 // The stage a new file starts from: empty, with a floor of blocks.

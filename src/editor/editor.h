@@ -16,11 +16,14 @@
 
 enum class EditorMode {
     Editing,
-    Playing,  // the stage in the game's own frame, until Backspace or a clear
-    Naming,   // typing the title and author
-    Asking,   // whether to save before closing
-    Telling,  // a message that waits to be read (a save that failed)
-    Sharing,  // the stage's link, shown until read
+    Playing,      // the stage in the game's own frame, until Backspace or a clear
+    Naming,       // typing the title and author
+    Asking,       // whether to save before closing
+    Telling,      // a message that waits to be read (a save that failed)
+    Overwriting,  // whether to save over a file changed by someone else
+    SavingAs,     // typing the path to save under
+    Restoring,    // whether to take back work kept when the editor was ended
+    Sharing,      // the stage's link, shown until read
 };
 
 enum class Tool { Pen, Rectangle };
@@ -111,8 +114,20 @@ struct Editor {
     bool proofScriptWritten = false;
     // The stage as the file had it, for which a proof line read with it holds.
     StageMap openedMap{};
-    // What Telling shows until it is read.
+    // What Telling shows until it is read, and whether it offers Save as
+    // (after a failed save).
     std::string message[3];
+    bool offerSaveAs = false;
+    // Save as: the path being typed, and the file the document was before,
+    // for a save as that fails or is called off.
+    std::string typedPath;
+    bool savingAs = false;
+    Document beforeSaveAs;
+    bool proofWrittenBeforeSaveAs = false;
+    // The stage kept from an editor ended from outside, while Restoring.
+    std::string recovered;
+    // Close once the save under way has succeeded (Y when closing).
+    bool closeAfterSave = false;
     // The page address a link to the stage starts with where the platform
     // has none of its own (the desktop): `pyoko --share-address`.
     std::string shareAddress;

@@ -55,6 +55,9 @@ void handleEditingKeys(Editor& editor, Game& game, const platform::Mouse& mouse,
         if (clearCheckHolds(editor)) startClearDemo(editor, game);
     } else if (pressed & platform::EditClose) {
         requestClose(editor);
+    } else if (pressed & platform::EditSaveAs) {
+        finishStroke(editor);
+        openSaveAs(editor);
     } else if (pressed & platform::EditSave) {
         finishStroke(editor);
         requestSave(editor);

@@ -11,3 +11,7 @@
 // file cannot be read or is no stage, or exists although `fromStage` asks
 // for a new one.
 bool openDocument(const std::string& path, int fromStage, Document& document, std::string& error);
+
+// 0 when a save could write the file at `path`, else the errno that tells
+// why not (ENOENT when its folder is missing), to say so at once.
+int whyNotWritable(const std::string& path);

@@ -11,9 +11,10 @@ namespace platform {
 
 enum EditorKey : int {
     // With Ctrl.
-    KeyUndo = EditUndo,  // Ctrl+Z
-    KeyRedo = EditRedo,  // Ctrl+Y, Ctrl+Shift+Z
-    KeySave = EditSave,  // Ctrl+S
+    KeyUndo = EditUndo,      // Ctrl+Z
+    KeyRedo = EditRedo,      // Ctrl+Y, Ctrl+Shift+Z
+    KeySave = EditSave,      // Ctrl+S
+    KeySaveAs = EditSaveAs,  // Ctrl+Shift+S
     // On their own.
     KeyEnter = EditPlay | EditConfirm,
     KeyEscape = EditClose | EditCancel,

@@ -147,6 +147,8 @@ enum EditorAction : int {
     EditScrollRight = 1 << 21,
     EditPan = 1 << 22,        // the left button drags the stage along
     EditRectangle = 1 << 23,  // the left and right buttons draw rectangles
+
+    EditSaveAs = 1 << 24,  // save under a name typed in
 };
 
 struct EditorInput {

@@ -166,6 +166,8 @@ void openAudioWhenDue();
 // with Escape: fatal signals from initialise() on, and sayWhyEnding().
 void prepareLastWords();
 void sayWhyEnding(const char* reason);
+// Whether SIGHUP has arrived, which the game takes as a request to quit.
+bool hungUp();
 
 // instance_lock.cpp
 bool acquireInstanceLock();

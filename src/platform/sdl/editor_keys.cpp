@@ -34,7 +34,7 @@ int withControl(SDL_Keycode key, bool shift) {
         case SDLK_y:
             return KeyRedo;
         case SDLK_s:
-            return KeySave;
+            return shift ? KeySaveAs : KeySave;
         default:
             return 0;
     }
@@ -105,7 +105,12 @@ void handleEditorKey(const SDL_KeyboardEvent& key) {
     }
 }
 
-void handleTextInput(const SDL_TextInputEvent& text) { presses.typed += text.text; }
+void handleTextInput(const SDL_TextInputEvent& text) {
+    // A letter typed with Ctrl is a command (Ctrl+Shift+S opening the path
+    // box), never text for the box it opens.
+    if (SDL_GetModState() & KMOD_CTRL) return;
+    presses.typed += text.text;
+}
 
 void pressEditorClose() { presses.keys |= EditClose; }
 

@@ -30,6 +30,7 @@ bool isFullscreenKey(const SDL_KeyboardEvent& key) {
 // desktop session.
 constexpr const char* kAskedToQuit = "asked to quit (SIGINT, SIGTERM or the session ending)";
 constexpr const char* kWindowClosed = "the window was closed";
+constexpr const char* kHungUp = "hung up (SIGHUP)";
 
 void requestQuit(const char* reason) {
     sayWhyEnding(reason);
@@ -158,6 +159,10 @@ void watchEvents() { SDL_SetEventFilter(filterEvent, nullptr); }
 
 bool quitArrived() {
     if (screen.quitRequested) return true;
+    if (hungUp()) {
+        requestQuit(kHungUp);
+        return true;
+    }
     constexpr int kPeekLimit = 64;
     SDL_Event events[kPeekLimit];
     bool asked = SDL_PeepEvents(events, kPeekLimit, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
@@ -186,6 +191,7 @@ int processMessages() {
     sdl::forgetMousePresses();
     sdl::forgetEditorPresses();
     SDL_PumpEvents();
+    if (sdl::hungUp() && !screen.quitRequested) sdl::requestQuit(sdl::kHungUp);
     while (!screen.quitRequested &&
            SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
            !sdl::clickWaitsForNextPass(event)) {

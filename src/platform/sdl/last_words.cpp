@@ -29,6 +29,13 @@ void sayFatalSignal(int signal) {
     (void)written;
 }
 
+// A hang-up (the terminal closed, a service manager's reload) ends the game
+// as SIGTERM does, through the window's quit request, so that it says why
+// and the editor keeps unsaved work.
+volatile std::sig_atomic_t hangUpArrived = 0;
+
+void onHangUp(int /*signal*/) { hangUpArrived = 1; }
+
 void onFatalSignal(int signal) {
     sayFatalSignal(signal);
     std::signal(signal, SIG_DFL);  // and end as the signal would have ended it
@@ -45,6 +52,10 @@ void prepareLastWords() {
             std::signal(signal, onFatalSignal);
         }
     }
+    struct sigaction hangUp {};
+    if (sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler == SIG_DFL) {
+        std::signal(SIGHUP, onHangUp);
+    }
     // A write to a closed pipe or socket (the X server gone, a recording's
     // reader gone) then fails with a reason instead of ending the game unheard.
     struct sigaction pipe {};
@@ -52,6 +63,8 @@ void prepareLastWords() {
         std::signal(SIGPIPE, SIG_IGN);
     }
 }
+
+bool hungUp() { return hangUpArrived != 0; }
 
 void sayWhyEnding(const char* reason) {
     static bool said = false;
