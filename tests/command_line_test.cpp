@@ -217,6 +217,37 @@ TEST_F(OptionValues, ControlBytesOfANameAreNeverEchoed) {
     }
 }
 
+// However long the argument refused (a pasted stage link, a path of
+// thousands of folders), the refusal is one line that names the option,
+// says why and quotes no more than a screenful of the argument.
+TEST_F(OptionValues, ARefusalIsOneShortLineWhateverTheArgument) {
+    const std::string huge = "1AAAB" + std::string(87 * 1024, 'Z');
+    const std::string sim = std::string(PYOKO_SIM_PATH) + " ";
+    const struct {
+        std::string command;
+        std::string said;  // what the line must still say
+    } cases[] = {
+        {sim + "--stage-link " + shellWord(huge) + " " + script, "--stage-link takes N=TEXT"},
+        {sim + "--stage-link " + shellWord("1=" + huge + "!") + " " + script, "--stage-link 1"},
+        {sim + "--stage-file " + shellWord("1=" + huge) + " " + script, "File name too long"},
+        {sim + "--clock-start " + shellWord(huge) + " " + script, "--clock-start"},
+        {sim + "--" + huge + " " + script, "--help lists the options"},
+        {sim + shellWord(huge), "File name too long"},
+        {std::string(PYOKO_PATH) + " --stage-link " + shellWord(huge), "--stage-link"},
+        {std::string(PYOKO_PATH) + " --demo " + shellWord(huge), "demo script"},
+        {std::string(PYOKO_SOLVE_PATH) + " --stage-link " + shellWord(huge + "!"), "--stage-link"},
+        {std::string(PYOKO_SOLVE_PATH) + " --stage-file " + shellWord(huge), "File name too long"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = runProgram(c.command);
+        const std::string shown = c.command.substr(0, 60) + "...";
+        EXPECT_EQ(run.exitStatus, 2) << shown;
+        EXPECT_LE(run.err.size(), 1000u) << shown << "\n" << run.err.substr(0, 200);
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << shown;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << shown << "\n" << run.err;
+    }
+}
+
 TEST(CommandLine, TheGameRefusesABadCommandLineBeforeItOpensAWindow) {
     const fs::path stage = fs::temp_directory_path() / ("pyoko-cli-" + std::to_string(getpid()));
     std::ofstream(stage) << std::string(140, '#') << "\n" << std::string(139, '.') << "q\n";

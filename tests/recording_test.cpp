@@ -20,6 +20,8 @@
 #include "script/key_runs.h"
 #include "script/recorded_stages.h"
 #include "script/script.h"
+#include "stage/layouts.h"
+#include "stage/stage_text.h"
 
 namespace {
 
@@ -282,6 +284,120 @@ TEST(RecordingHeader, NamesAnyStageFilesInLinesTheReaderReadsBack) {
     EXPECT_EQ(shown.size(), 1003u);
     EXPECT_TRUE(shown.ends_with("x...")) << "cut short";
     EXPECT_EQ(script::stageFilesMismatch(parse.stageFiles, stages), "");
+}
+
+// Each built-in stage is named by the hash of its tiles, so a recording
+// made on it is never replayed on a changed one.
+TEST(RecordedStages, BuiltInHashesAreThoseOfTheStages) {
+    for (int stage = 1; stage <= 3; ++stage) {
+        const std::string tiles = stageText(builtinStages[stage - 1]);
+        EXPECT_EQ(script::builtInStageSha256(stage),
+                  script::recordedStageFile(stage, false, "", tiles).sha256)
+            << "stage " << stage;
+    }
+}
+
+// A recording made on the built-in stages names them, and so plays only on
+// them.
+TEST(RecordingHeader, NamesTheBuiltInStagesItWasMadeOn) {
+    const std::string header =
+        script::recordingHeader("1.0.0", 10000000, {{2, true, "1AAAB", std::string(64, 'b')}});
+    const script::ScriptParse parse = script::parseScript(header + "1 J\n");
+    ASSERT_EQ(parse.error, "");
+    ASSERT_EQ(parse.stageFiles.size(), 3u);
+    EXPECT_EQ(parse.stageFiles[0].stage, 1);
+    EXPECT_TRUE(parse.stageFiles[0].builtIn);
+    EXPECT_EQ(parse.stageFiles[0].sha256, script::builtInStageSha256(1));
+    EXPECT_FALSE(parse.stageFiles[1].builtIn);
+    EXPECT_TRUE(parse.stageFiles[2].builtIn);
+    EXPECT_NE(header.find("\n# stage 3: sha256 " + std::string(script::builtInStageSha256(3)) +
+                          ", built-in\n"),
+              std::string::npos)
+        << header;
+
+    const script::ScriptParse builtIn =
+        script::parseScript(script::recordingHeader("1.0.0", 10000000, {}) + "1 J\n");
+    ASSERT_EQ(builtIn.error, "");
+    const struct {
+        std::vector<script::RecordedStageFile> given;
+        std::string mismatch;
+    } cases[] = {
+        {{}, ""},
+        {{{1, false, "mine.txt", std::string(script::builtInStageSha256(1))}},
+         "recorded with the built-in stage 1, not --stage-file 1=mine.txt"},
+        {{{3, true, "1AAAB", std::string(64, 'c')}},
+         "recorded with the built-in stage 3, not --stage-link 3=1AAAB"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(script::stageFilesMismatch(builtIn.stageFiles, c.given), c.mismatch);
+    }
+}
+
+// A built-in stage of another version is another stage; a recording naming
+// only its stage files, as older ones do, still plays as it did.
+TEST(RecordedStages, ABuiltInStageIsMatchedByItsHash) {
+    const std::string otherHash(64, 'd');
+    const script::ScriptParse other =
+        script::parseScript("# stage 2: sha256 " + otherHash + ", built-in\n1 J\n");
+    ASSERT_EQ(other.error, "");
+    EXPECT_EQ(
+        script::stageFilesMismatch(other.stageFiles, {}),
+        "recorded with a built-in stage 2 other than this version's (sha256 " + otherHash + ")");
+
+    const std::string fileHash(64, 'e');
+    const script::ScriptParse old = script::parseScript(
+        "# pyoko 1.0.0, clock start 10000000; replay with pyoko-sim --clock-start 10000000 "
+        "--stage-file 1=warp.txt FILE\n# stage 1: sha256 " +
+        fileHash + ", file warp.txt\n1 J\n");
+    ASSERT_EQ(old.error, "");
+    EXPECT_EQ(script::stageFilesMismatch(old.stageFiles, {{1, false, "w.txt", fileHash}}), "");
+    EXPECT_EQ(script::stageFilesMismatch(old.stageFiles, {}),
+              "recorded with --stage-file 1=warp.txt; give that stage file to replay it");
+}
+
+// A line that a person would take for a stage line is one: read, or
+// refused, never skipped as a comment that would let the script play
+// anywhere.
+TEST(RecordedStages, AMalformedStageLineIsAnError) {
+    const std::string hash(script::builtInStageSha256(1));
+    const std::string good = "# stage 1: sha256 " + hash + ", built-in";
+    std::string capitals = good;
+    capitals[20] = 'D';
+    capitals[21] = 'C';
+    const struct {
+        std::string script;
+        std::string error;  // empty: read
+    } cases[] = {
+        {good + "\n1 J\n", ""},
+        {"# stage 1: sha256 " + hash + ", file a b.txt\n1 J\n", ""},
+        {"# stage 2 starts at pass 40\n# pyoko-solve: stage 1 in 864 play frames\n1 J\n", ""},
+        {"#stage\n1 J\n", "line 1: not a stage line"},
+        {capitals + "\n1 J\n", "line 1: not a stage line"},
+        {"#  stage 1: sha256 " + hash + ", built-in\n", "line 1: not a stage line"},
+        {"# stage  1: sha256 " + hash + ", built-in\n", "line 1: not a stage line"},
+        {"# stage 1:  sha256 " + hash + ", built-in\n", "line 1: not a stage line"},
+        {"# stage 1: sha256 " + hash + ",  built-in\n", "line 1: not a stage line"},
+        {"# stage 1: sha256 " + hash + ", built-in x\n", "line 1: not a stage line"},
+        {"# Stage 1: sha256 " + hash + ", built-in\n", "line 1: not a stage line"},
+        {"# stage 4: sha256 " + hash + ", built-in\n", "line 1: not a stage line"},
+        {"# stage 12: sha256 " + hash + ", built-in\n", "line 1: not a stage line"},
+        {"# stage 1: sha256 " + hash.substr(0, 63) + ", built-in\n", "line 1: not a stage line"},
+        {"# stage 1: sha256 " + hash + "\n", "line 1: not a stage line"},
+        {"# stage 1: sha256 " + hash + ", file\n", "line 1: not a stage line"},
+        {"# stage 1:\n", "line 1: not a stage line"},
+        {"# stage 3\n", "line 1: not a stage line"},
+        {"# x\n1 J\n" + good + "\n", "line 3: a stage line after the first step"},
+        {good + "\n" + good + "\n", "line 2: a second line for stage 1"},
+    };
+    for (const auto& c : cases) {
+        const script::ScriptParse parse = script::parseScript(c.script);
+        if (c.error.empty()) {
+            EXPECT_EQ(parse.error, "") << c.script;
+        } else {
+            EXPECT_EQ(parse.error.substr(0, c.error.size()), c.error) << c.script;
+            EXPECT_TRUE(parse.stageFiles.empty()) << c.script;
+        }
+    }
 }
 
 }  // namespace

@@ -389,6 +389,48 @@ TEST_F(SimToolTest, ARecordingPlaysOnlyOnTheStageFilesItWasRecordedWith) {
     }
 }
 
+// A recording made on the built-in stages names each by the SHA-256 of its
+// tiles, as sha256sum gives it for the stage written as a file.
+TEST_F(SimToolTest, ARecordingOfTheBuiltInStagesPlaysOnlyOnThem) {
+    const layout_grids::Grid* grids[] = {&layout_grids::kStage1, &layout_grids::kStage2,
+                                         &layout_grids::kStage3};
+    std::string recording =
+        "# pyoko 1.0.0, clock start 10000000; replay with pyoko-sim --clock-start 10000000 "
+        "FILE\n";
+    for (int stage = 1; stage <= 3; ++stage) {
+        const fs::path file = folder / ("stage" + std::to_string(stage) + ".txt");
+        std::ofstream(file) << gridText(*grids[stage - 1]);
+        recording +=
+            "# stage " + std::to_string(stage) + ": sha256 " + sha256sum(file) + ", built-in\n";
+    }
+    recording += "1 J\n40 -\n";
+    const std::string script = (folder / "script.txt").string();
+    const std::string copy = (folder / "stage1.txt").string();
+    const struct {
+        std::string recording;
+        std::string options;
+        std::string error;  // empty: it plays
+    } cases[] = {
+        {recording, "", ""},
+        {recording, "--stage-file 1='" + copy + "'",
+         script + ": recorded with the built-in stage 1, not --stage-file 1=" + copy},
+        {"# stage 1: sha256 " + std::string(64, 'A') + ", built-in\n1 J\n", "",
+         script + ": line 1: not a stage line as a recording writes one: `# stage N: sha256 HASH, "
+                  "built-in`, `..., file NAME` or `..., link TEXT`, N 1 to 3 and HASH 64 lowercase "
+                  "hex digits"},
+    };
+    for (const auto& c : cases) {
+        const SimRun run = sim(c.recording, c.options);
+        if (c.error.empty()) {
+            EXPECT_EQ(run.exitStatus, 0) << c.options << ": " << run.err;
+        } else {
+            EXPECT_EQ(run.exitStatus, 2) << c.options;
+            EXPECT_EQ(run.err, "pyoko-sim: " + c.error + "\n");
+            EXPECT_TRUE(run.trace.empty()) << c.options;
+        }
+    }
+}
+
 TEST_F(SimToolTest, ABadStageFileRunsNothing) {
     std::ofstream(folder / "short.txt") << gridText(layout_grids::kStage2).substr(141);
     const std::string shortFile = (folder / "short.txt").string();

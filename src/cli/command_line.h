@@ -1,10 +1,11 @@
 // The command lines of pyoko, pyoko-sim, pyoko-solve and pyoko-soak, all
 // read by CLI11 and all behaving alike: --help and --version print and end
-// the program with status 0, any other fault is one line on stderr and
-// status 2.
+// the program with status 0, any other fault is one line on stderr, of at
+// most about kLongestMessage bytes, and status 2.
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -16,6 +17,25 @@
 namespace cli {
 
 inline constexpr int kUsageError = 2;
+
+// A message quotes what it refuses, and an argument can be as long as the
+// system allows (a stage link, a path of a thousand folders). Past
+// kLongestMessage bytes only its start and end are kept, which name the
+// option and the reason, so the line still fits a terminal's scrollback.
+inline constexpr std::size_t kLongestMessage = 600;
+
+inline std::string shortened(std::string_view message) {
+    if (message.size() <= kLongestMessage) return std::string(message);
+    const auto isContinuation = [&message](std::size_t at) {
+        return (static_cast<unsigned char>(message[at]) & 0xc0) == 0x80;
+    };
+    std::size_t headEnd = kLongestMessage * 2 / 3;
+    while (headEnd > 0 && isContinuation(headEnd)) --headEnd;
+    std::size_t tailStart = message.size() - kLongestMessage / 3;
+    while (tailStart < message.size() && isContinuation(tailStart)) ++tailStart;
+    return std::string(message.substr(0, headEnd)) + "...(" + std::to_string(tailStart - headEnd) +
+           " bytes left out)..." + std::string(message.substr(tailStart));
+}
 
 inline void addVersion(CLI::App& app) { app.set_version_flag("--version", PYOKO_VERSION); }
 
@@ -50,8 +70,8 @@ inline int parse(CLI::App& app, int argc, char** argv) {
         return app.exit(request);
     } catch (const CLI::ParseError& fault) {
         // CLI11's messages quote the arguments as they came.
-        std::fprintf(stderr, "%s: %s\nRun with --help for the options.\n", app.get_name().c_str(),
-                     text::shownName(fault.what()).c_str());
+        std::fprintf(stderr, "%s: %s (--help lists the options)\n", app.get_name().c_str(),
+                     shortened(text::shownName(fault.what())).c_str());
         return kUsageError;
     }
     return -1;
@@ -60,7 +80,7 @@ inline int parse(CLI::App& app, int argc, char** argv) {
 // One line on stderr for a problem found after parsing, with the usage
 // status.
 inline int refuse(const CLI::App& app, const std::string& problem) {
-    std::fprintf(stderr, "%s: %s\n", app.get_name().c_str(), problem.c_str());
+    std::fprintf(stderr, "%s: %s\n", app.get_name().c_str(), shortened(problem).c_str());
     return kUsageError;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/command_line.h"
 #include "cli/option_values.h"
 #include "platform/session.h"
 #include "script/script.h"
@@ -24,8 +25,9 @@ bool loadScript(const char* role, const std::string& path, const SessionOptions&
     if (script.error.empty())
         script.error = script::stageFilesMismatch(script.stageFiles, options.stageFiles);
     if (!script.error.empty()) {
-        std::fprintf(stderr, "pyoko: %s script '%s': %s\n", role, text::shownName(path).c_str(),
-                     script.error.c_str());
+        const std::string problem =
+            std::string(role) + " script '" + text::shownName(path) + "': " + script.error;
+        std::fprintf(stderr, "pyoko: %s\n", cli::shortened(problem).c_str());
         return false;
     }
     steps = std::move(script.steps);
@@ -36,14 +38,16 @@ bool openRecording(const SessionOptions& options, Session& session) {
     const int error = script::startRecording(
         session.file, options.recordFile.c_str(), options.force,
         script::recordingHeader(PYOKO_VERSION, options.clockStart, options.stageFiles));
+    const std::string file = "'" + text::shownName(options.recordFile) + "'";
     if (error == EEXIST) {
-        std::fprintf(stderr, "pyoko: '%s' exists; give --force to record over it\n",
-                     text::shownName(options.recordFile).c_str());
+        std::fprintf(stderr, "pyoko: %s\n",
+                     cli::shortened(file + " exists; give --force to record over it").c_str());
         return false;
     }
     if (error != 0) {
-        std::fprintf(stderr, "pyoko: cannot record to '%s': %s\n",
-                     text::shownName(options.recordFile).c_str(), std::strerror(error));
+        std::fprintf(
+            stderr, "pyoko: %s\n",
+            cli::shortened("cannot record to " + file + ": " + std::strerror(error)).c_str());
         return false;
     }
     session.recording = true;

@@ -8,6 +8,13 @@
 namespace script {
 namespace {
 
+bool namesStage(const std::vector<RecordedStageFile>& files, int stage) {
+    for (const RecordedStageFile& file : files) {
+        if (file.stage == stage) return true;
+    }
+    return false;
+}
+
 constexpr std::string_view kBlanks = " \t\r";
 
 struct KeyLetter {
@@ -171,8 +178,21 @@ bool ScriptReader::addLine(std::string_view rawLine) {
     const std::string_view line = trim(rawLine);
     if (line.empty()) return true;
     if (line.front() == '#') {
+        // A stage line that does not read as one, or stands where it no
+        // longer names the stages, would let a recording play on any stage.
         RecordedStageFile file;
-        if (!stepSeen_ && readStageFileLine(line, file)) parse_.stageFiles.push_back(file);
+        const StageLine read = readStageLine(line, file);
+        if (read == StageLine::None) return true;
+        if (stepSeen_) return refuse("a stage line after the first step; move it to the header");
+        if (read == StageLine::Malformed) {
+            return refuse(
+                "not a stage line as a recording writes one: `# stage N: sha256 HASH, built-in`, "
+                "`..., file NAME` or `..., link TEXT`, N 1 to 3 and HASH 64 lowercase hex digits");
+        }
+        if (namesStage(parse_.stageFiles, file.stage)) {
+            return refuse("a second line for stage " + std::to_string(file.stage));
+        }
+        parse_.stageFiles.push_back(std::move(file));
         return true;
     }
     ScriptStep step{};
