@@ -67,7 +67,7 @@ bool takeReportLine(ClearCheck& check, const std::string& line) {
 std::string savedProofScript(const Editor& editor) {
     const Document& document = editor.document;
     if (document.proof.empty() || document.map != editor.openedMap) return {};
-    const std::string path = proofScriptPath(document.path);
+    std::string path = proofScriptPath(document.path);
     if (!document.proof.ends_with(" " + text::shownName(fileName(path)))) return {};
     return path;
 }
