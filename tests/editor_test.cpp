@@ -14,6 +14,9 @@
 
 #include "editor/clear_check.h"
 #include "editor/open_file.h"
+#include "editor/palette.h"
+#include "editor/share.h"
+#include "editor/ui.h"
 #include "editor/view.h"
 #include "game_fixture.h"
 #include "platform/editor_keys.h"
@@ -115,7 +118,7 @@ protected:
         while (editor.check.state != CheckState::Failed && !editor.check.output.ended &&
                std::chrono::steady_clock::now() < deadline) {
             pass();
-            progressShown = progressShown || anyTextContains("checking: frame ");
+            progressShown = progressShown || anyTextContains("確認中: ");
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         pass();
@@ -454,6 +457,49 @@ TEST_F(EditorTest, PracticeStartsAtTheColumnUnderThePointerAndIsMarked) {
     EXPECT_LT(game.player.worldX, kTileSize);
 }
 
+TEST_F(EditorTest, PracticeStartsOnFootingAtOrLeftOfThePointerOrIsRefused) {
+    open(folder / "stage.txt");
+    pass();
+    headless::pressPaletteKey(3);  // spikes on the floor under columns 10 to 13
+    pass();
+    drag(MouseLeft, 10, 13, 13, 13);
+    headless::pressPaletteKey(7);  // a spring, which throws the chick on
+    pass();
+    drag(MouseLeft, 6, 6, 13, 13);
+    headless::pressPaletteKey(2);  // a pit at columns 2 and 3
+    pass();
+    drag(MouseLeft, 2, 3, 14, 14);
+
+    // The chick reads its column and the next: column 9 has spikes beside.
+    const struct {
+        int pointer;
+        int start;
+    } cases[] = {{12, 8}, {6, 4}, {7, 7}, {3, 3}, {2, 1}};
+    for (const auto& each : cases) {
+        headless::setMouse(xOf(editor, each.pointer), yOf(8));
+        press(KeyP);
+        ASSERT_EQ(editor.mode, EditorMode::Playing) << each.pointer;
+        EXPECT_EQ(editor.run.startColumn, each.start) << each.pointer;
+        for (int frame = 0; frame < 240; ++frame) ASSERT_TRUE(pass());
+        EXPECT_EQ(game.player.deaths, 0) << each.pointer;
+        EXPECT_EQ(game.player.worldX, each.start * kTileSize) << each.pointer;
+        headless::setHeldKeys(headless::HeldBackspace);
+        pass();
+        headless::setHeldKeys(0);
+        ASSERT_EQ(editor.mode, EditorMode::Editing);
+    }
+
+    // Nothing to stand on from the start to the pointer: refused, and said.
+    headless::pressPaletteKey(3);
+    pass();
+    drag(MouseLeft, 0, 5, 13, 13);
+    headless::setMouse(xOf(editor, 3), yOf(8));
+    press(KeyP);
+    EXPECT_EQ(editor.mode, EditorMode::Editing);
+    pass();
+    EXPECT_TRUE(anyTextContains("練習できる足場がありません"));
+}
+
 TEST_F(EditorTest, TheViewMarksTheHeadsUpRowsTheStartAndTheGoal) {
     open(folder / "stage.txt");
     pass();
@@ -477,6 +523,51 @@ TEST_F(EditorTest, TheViewMarksTheHeadsUpRowsTheStartAndTheGoal) {
         paletteImages += image.x >= 16 * kTileSize ? 1 : 0;
     }
     EXPECT_EQ(paletteImages, 11);  // Empty and the hidden block have none
+}
+
+// A kana with its voicing marks taken off: at the panel's size "ボ" and
+// "ポ" are one picture.
+std::string withoutVoicing(std::string name) {
+    const std::pair<const char*, const char*> marked[] = {
+        {"ボ", "ホ"}, {"ポ", "ホ"}, {"バ", "ハ"}, {"パ", "ハ"}, {"ブ", "フ"}, {"プ", "フ"},
+        {"ベ", "ヘ"}, {"ペ", "ヘ"}, {"ビ", "ヒ"}, {"ピ", "ヒ"}, {"ガ", "カ"}, {"ゲ", "ケ"},
+        {"ド", "ト"}, {"ダ", "タ"}, {"ゴ", "コ"}, {"ジ", "シ"}, {"ズ", "ス"}, {"ゾ", "ソ"}};
+    for (const auto& [from, to] : marked) {
+        for (std::size_t at = name.find(from); at != std::string::npos; at = name.find(from)) {
+            name.replace(at, std::string(from).size(), to);
+        }
+    }
+    return name;
+}
+
+TEST_F(EditorTest, ThePanelNamesEveryActionAndTilesByNamesThatDoNotLookAlike) {
+    for (std::size_t first = 0; first < kPalette.size(); ++first) {
+        for (std::size_t second = first + 1; second < kPalette.size(); ++second) {
+            EXPECT_NE(withoutVoicing(kPalette[first].name), withoutVoicing(kPalette[second].name))
+                << kPalette[first].name << " and " << kPalette[second].name;
+        }
+    }
+
+    open(folder / "stage.txt");
+    pass();
+    std::vector<headless::DrawnText> help;
+    for (const headless::DrawnText& text : headless::textsDrawn()) {
+        if (text.x >= 16 * kTileSize && text.y >= editor_layout::kKeysY) help.push_back(text);
+    }
+    for (const char* action : {"Enter", "P 列", "C クリア", "D クリア", "L 共有", "T 名前",
+                               "Ctrl+S", "Ctrl+Z/Y", "右ドラッグ", "Shift+ドラッグ", "F ペン",
+                               "ホイール", "Space+ドラッグ", "中ドラッグ", "Home", "Esc"}) {
+        bool listed = false;
+        for (const headless::DrawnText& text : help) {
+            listed = listed || text.text.find(action) != std::string::npos;
+        }
+        EXPECT_TRUE(listed) << action;
+    }
+    // Every line whole inside the panel and the picture.
+    for (const headless::DrawnText& text : help) {
+        EXPECT_LE(text.x + ui::textWidth(text.text, text.fontSize), kScreenWidth) << text.text;
+        EXPECT_LE(text.y + text.fontSize, kScreenHeight) << text.text;
+    }
 }
 
 TEST_F(EditorTest, ShareGivesTheEditedStageAsTheLinkItsSavedFileWouldHave) {
@@ -509,7 +600,7 @@ TEST_F(EditorTest, ShareGivesTheEditedStageAsTheLinkItsSavedFileWouldHave) {
     StageTextRead saved;
     std::string error;
     ASSERT_TRUE(readStageFile(path.string(), saved, error)) << error;
-    EXPECT_EQ(stageLinkText(saved.map, saved.comments), text);
+    EXPECT_EQ(stageLinkText(saved.map, linkNotes(saved.comments)), text);
 
     // The panel's button; in a browser, after the page's own address.
     headless::setPageAddress("https://example.org/pyoko/index.html?v=2#edit&from=1");
@@ -543,6 +634,64 @@ std::string stageWithFloor(int floorColumns) {
     return text;
 }
 
+TEST_F(EditorTest, ALinkCarriesTheTilesTitleAndAuthorWhichShowWhereItIsPlayed) {
+    open(folder / "made.txt");
+    pass();
+    headless::pressPaletteKey(3);
+    pass();
+    drag(MouseLeft, 5, 7, 13, 13);
+    editor.document.title = "Three spikes";
+    editor.document.author = "Hana";
+    // A proof line names files beside the stage that a receiver lacks.
+    editor.document.proof =
+        "cleared in 300 play frames; replay: pyoko-sim --stage-file "
+        "1=made.txt made.clear.txt";
+    press(KeyL);
+    const std::string link = headless::linksShared().back();
+    const StageTextRead shared = readStageLink(link);
+    ASSERT_EQ(shared.problem, "");
+    EXPECT_EQ(shared.comments,
+              (std::vector<std::string>{"Pyoko stage: Three spikes", "author: Hana"}));
+    EXPECT_EQ(shared.map, editor.document.map);
+    EXPECT_LT(link.size(), 120u) << link;
+    press(KeyEnter);
+
+    // Received: `pyoko --edit FILE --from-link TEXT` makes a new file of it.
+    Document received;
+    std::string error;
+    ASSERT_TRUE(documentOfLink((folder / "got.txt").string(), "https://example.org/#stage=" + link,
+                               received, error))
+        << error;
+    EXPECT_EQ(received.map, editor.document.map);
+    EXPECT_EQ(received.title, "Three spikes");
+    EXPECT_EQ(received.author, "Hana");
+    EXPECT_FALSE(received.written);
+    writeFile(folder / "there.txt", stageWithFloor(3));
+    EXPECT_FALSE(documentOfLink((folder / "there.txt").string(), link, received, error));
+    EXPECT_NE(error.find("exists"), std::string::npos) << error;
+    EXPECT_FALSE(
+        documentOfLink((folder / "bad.txt").string(), link.substr(0, 30), received, error));
+    EXPECT_EQ(error, "--from-link: cut short: the text ends before the stage does");
+
+    // Played from the link, its title and author stand along the bottom;
+    // a built-in stage's picture has no such line.
+    const auto creditShown = [this] {
+        headless::clearRecords();
+        gameState = Play;
+        game.stageCursor = 0;
+        game.playFrames = 0;
+        playFrame(game);
+        for (const headless::DrawnText& text : headless::textsDrawn()) {
+            if (text.y >= kScreenHeight - 16) return text.text;
+        }
+        return std::string();
+    };
+    ASSERT_TRUE(useStages({}, {"1=" + link}, error)) << error;
+    EXPECT_EQ(creditShown(), "Three spikes / Hana");
+    useBuiltinStages();
+    EXPECT_EQ(creditShown(), "");
+}
+
 TEST_F(EditorTest, TheClearCheckFindsAClearToWatchAndSavesAProofThatPyokoSimReplays) {
     headless::setSolverProgram(PYOKO_SOLVE_PATH);
     const fs::path path = folder / "stage.txt";
@@ -557,13 +706,14 @@ TEST_F(EditorTest, TheClearCheckFindsAClearToWatchAndSavesAProofThatPyokoSimRepl
     EXPECT_TRUE(waitForClearCheck()) << "no progress shown";
     ASSERT_EQ(editor.check.state, CheckState::Cleared) << clearCheckText(editor);
     const int frames = editor.check.frames;
-    const std::string bound = editor.check.proven
-                                  ? ", the fewest possible"
-                                  : ", none under " + std::to_string(editor.check.lowerBound);
+    const std::string bound = editor.check.proven ? "これより速いクリアはありません"
+                                                  : std::to_string(editor.check.lowerBound) +
+                                                        "フレームより速いクリアはありえません";
     EXPECT_GT(editor.check.lowerBound, 0);
     EXPECT_LE(editor.check.lowerBound, frames);
-    EXPECT_TRUE(anyTextContains("fastest clear found: " + std::to_string(frames) + " frames" +
-                                bound + ", " + editor.check.seconds + " s"));
+    EXPECT_TRUE(anyTextContains("いちばん速いクリア: " + std::to_string(frames) + "フレーム (" +
+                                editor.check.seconds + "秒)"));
+    EXPECT_TRUE(anyTextContains(bound));
 
     // Watched at once: test play on the script's keys, to the clear.
     press(KeyD);
@@ -605,16 +755,25 @@ TEST_F(EditorTest, TheClearCheckFindsAClearToWatchAndSavesAProofThatPyokoSimRepl
     // An edit clears the mark, nothing is left to watch; the mark is of the
     // stage as checked, so undoing the edit brings it back.
     drag(MouseLeft, 12, 12, 10, 10);
-    EXPECT_TRUE(anyTextContains("changed since the clear check"));
+    EXPECT_TRUE(anyTextContains("クリア確認のあとで変えました"));
     press(KeyD);
     EXPECT_EQ(editor.mode, EditorMode::Editing);
     press(KeyUndo);
-    EXPECT_TRUE(anyTextContains("fastest clear found"));
+    EXPECT_TRUE(anyTextContains("いちばん速いクリア"));
 
     // Opened again, the proof holds while the stage is as the file had it;
     // once edited, the next save claims none and leaves no script behind.
     open(path);
     pass();
+    // Reopened, D watches the clear saved beside the file, to the clear.
+    press(KeyD);
+    ASSERT_EQ(editor.mode, EditorMode::Playing) << "nothing to watch after reopening";
+    for (int step = 0; step < 2 * frames + 1000 && editor.mode == EditorMode::Playing; ++step) {
+        ASSERT_TRUE(pass());
+    }
+    ASSERT_EQ(editor.mode, EditorMode::Editing);
+    EXPECT_TRUE(editor.run.demo);
+    EXPECT_TRUE(editor.run.cleared);
     press(KeySave);
     press(KeyEnter);  // no names again
     press(KeyEnter);
@@ -647,15 +806,23 @@ TEST_F(EditorTest, TheClearCheckStopsWhenAskedAndAnswersAnImpossibleStageHonestl
         EXPECT_FALSE(editor.finished);
     }
 
+    // A column of spikes from top to bottom at column 12: no way past it.
+    std::string walled = stageWithFloor(kStageColumns);
+    for (int row = 0; row < kStageRows; ++row) walled[row * (kStageColumns + 1) + 12] = '^';
+    writeFile(path, walled);
+    open(path);
+    pass();
     editor.checkOptions = {"--max-frames", "300"};
     press(KeyC);
     waitForClearCheck();
     ASSERT_EQ(editor.check.state, CheckState::NotCleared) << clearCheckText(editor);
+    // The chick stood in column 11, right against the spikes.
     const int column = editor.check.column;
-    EXPECT_GE(column, 9);
-    EXPECT_LT(column, 30);
-    EXPECT_TRUE(
-        anyTextContains("no clear within 300 frames, furthest column " + std::to_string(column)));
+    EXPECT_EQ(column, 11);
+    for (const char* phrase : {"クリアできないステージです", "どう動いてもゴールに届きません",
+                               "ひよこが届いたのは列11まで"}) {
+        EXPECT_TRUE(anyTextContains(phrase)) << phrase << " whole on one line";
+    }
     // The column is marked where the view shows it.
     headless::holdEditorKeys(KeyRight);
     while (column * kTileSize - editor.scroll >= 15 * kTileSize) pass();
@@ -667,6 +834,35 @@ TEST_F(EditorTest, TheClearCheckStopsWhenAskedAndAnswersAnImpossibleStageHonestl
                             box.height == 15 * kTileSize);
     }
     EXPECT_TRUE(marked);
+
+    // A search that stopped at its bounds says what it does and does not know.
+    writeFile(folder / "long.txt", stageWithFloor(kStageColumns));
+    const struct {
+        std::vector<std::string> options;
+        std::string answer;
+        std::string meaning;
+    } bounded[] = {
+        {{"--max-frames", "300"},
+         "300フレーム以内のクリアはありません",
+         "もっと長くかければクリアできるかもしれません"},
+        {{"--max-frames", "300", "--beam", "5"},
+         "300フレーム以内のクリアは見つかりませんでした",
+         "調べきれていないので、クリアできるかもしれません"},
+    };
+    for (const auto& each : bounded) {
+        open(folder / "long.txt");
+        pass();
+        editor.checkOptions = each.options;
+        press(KeyC);
+        waitForClearCheck();
+        ASSERT_EQ(editor.check.state, CheckState::NotCleared) << clearCheckText(editor);
+        EXPECT_TRUE(anyTextContains(each.answer)) << clearCheckText(editor);
+        EXPECT_TRUE(anyTextContains(each.meaning)) << clearCheckText(editor);
+        EXPECT_FALSE(anyTextContains("クリアできないステージです"));
+    }
+    open(path);
+    pass();
+
     // No clear, no proof.
     press(KeySave);
     press(KeyEnter);  // no names

@@ -263,8 +263,9 @@ TEST_F(SolveStageFileTest, AWallOfSpikesIsRefusedHonestly) {
     int frame = -1;
     ASSERT_EQ(std::sscanf(out.c_str() + at + marker.size(), "%d at frame %d", &column, &frame), 2)
         << out;
-    // The chick is a tile wide: at column 11 it would touch the spikes.
-    EXPECT_EQ(column, 10) << out;
+    // The chick is a tile wide: it gets into column 11, right against the
+    // spikes, though its left edge stays in column 10.
+    EXPECT_EQ(column, 11) << out;
     EXPECT_GT(frame, 0) << out;
     EXPECT_FALSE(fs::exists(script)) << "no clear, no script";
 }
@@ -394,7 +395,8 @@ TEST_F(SolveStageFileTest, ReportLinesTellTheSearchOneFactALine) {
     ASSERT_TRUE(parseClaim(people, 1, claim)) << people;
     std::string out;
     ASSERT_EQ(solve(std::string(kExampleSolve) + " --report lines", out), 0) << out;
-    EXPECT_EQ(out.rfind("progress 1 0\n", 0), 0u) << out;
+    // One step right, and the chick is partly in column 1.
+    EXPECT_EQ(out.rfind("progress 1 1\n", 0), 0u) << out;
     const std::string cleared = "cleared " + std::to_string(claim.frames) + " " + claim.seconds +
                                 " " + std::to_string(claim.deaths) + "\n";
     const std::size_t clearedAt = out.find(cleared);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "editor/actions.h"
 #include "editor/test_play.h"
 #include "platform/session.h"
 #include "stage/stage_link.h"
@@ -60,6 +61,16 @@ bool takeReportLine(ClearCheck& check, const std::string& line) {
     return false;
 }
 
+// The clearing script saved beside the file, while the file's proof line
+// names it and the stage is still as the file had it; empty when none.
+std::string savedProofScript(const Editor& editor) {
+    const Document& document = editor.document;
+    if (document.proof.empty() || document.map != editor.openedMap) return {};
+    std::string path = proofScriptPath(document.path);
+    if (!document.proof.ends_with(" " + text::shownName(fileName(path)))) return {};
+    return path;
+}
+
 }  // namespace
 
 void startClearCheck(Editor& editor) {
@@ -107,9 +118,19 @@ bool clearCheckHolds(const Editor& editor) {
 }
 
 void startClearDemo(Editor& editor, Game& game) {
-    if (!clearCheckHolds(editor)) return;
-    const script::ScriptParse parse = script::parseScript(editor.check.script);
-    if (!parse.error.empty()) return;
+    script::ScriptParse parse;
+    if (clearCheckHolds(editor)) {
+        parse = script::parseScript(editor.check.script);
+    } else if (const std::string saved = savedProofScript(editor); !saved.empty()) {
+        parse = script::readScriptFile(saved);
+    } else {
+        showNote(editor, "見られるクリアがありません (C で確認)");
+        return;
+    }
+    if (!parse.error.empty()) {
+        showNote(editor, "保存したクリアが読めません");
+        return;
+    }
     startTestPlay(editor, game, false, 0);
     TestRun& run = editor.run;
     run.demo = true;
@@ -124,46 +145,52 @@ void startClearDemo(Editor& editor, Game& game) {
     platform::setNextPassActions(script::nextPassKeys(run.playback));
 }
 
-std::string clearCheckText(const Editor& editor) {
+std::vector<std::string> clearCheckPhrases(const Editor& editor) {
     const ClearCheck& check = editor.check;
-    char text[160] = {};
     const bool answered = check.state == CheckState::NotCleared ||
                           (check.state == CheckState::Cleared && check.output.ended);
     if (answered && check.map != editor.document.map) {
-        return "changed since the clear check (C checks again)";
+        return {"クリア確認のあとで変えました", "(C でもう一度確認)"};
     }
+    const std::string frames = std::to_string(check.frames) + "フレーム";
+    const std::string reached = "ひよこが届いたのは列" + std::to_string(check.column) + "まで";
     switch (check.state) {
         case CheckState::Running:
-            std::snprintf(text, sizeof text,
-                          "checking: frame %d, furthest column %d (C or Esc stops)", check.frame,
-                          check.column);
-            break;
+            return {"確認中: " + std::to_string(check.frame) + "フレーム目",
+                    "ひよこは列" + std::to_string(check.column) + "まで", "(C か Esc で中止)"};
         case CheckState::Cleared:
-            if (!check.output.ended) {
-                std::snprintf(text, sizeof text, "checking: clear found at frame %d", check.frames);
-            } else {
-                const std::string bound = check.proven
-                                              ? ", the fewest possible"
-                                              : ", none under " + std::to_string(check.lowerBound);
-                std::snprintf(text, sizeof text,
-                              "fastest clear found: %d frames%s, %s s (D watches)", check.frames,
-                              bound.c_str(), check.seconds.c_str());
-            }
-            break;
+            if (!check.output.ended) return {"確認中: " + frames + "のクリアが見つかりました"};
+            return {"いちばん速いクリア: " + frames + " (" + check.seconds + "秒)",
+                    check.proven
+                        ? "これより速いクリアはありません"
+                        : std::to_string(check.lowerBound) + "フレームより速いクリアはありえません",
+                    "(D で見る)"};
         case CheckState::NotCleared:
-            std::snprintf(text, sizeof text, "no clear within %d frames, furthest column %d%s",
-                          check.frames, check.column,
-                          check.stop == "nostates" && check.searchedAll ? " (none can clear)"
-                          : check.searchedAll                           ? " (every way tried)"
-                          : check.stop == "time"                        ? " (time ran out)"
-                                                                        : "");
-            break;
+            // Only a search that tried every way and ran out of them proves
+            // the stage cannot be cleared at all.
+            if (check.searchedAll && check.stop == "nostates") {
+                return {"クリアできないステージです", "どう動いてもゴールに届きません", reached};
+            }
+            if (check.searchedAll) {
+                return {frames + "以内のクリアはありません",
+                        "もっと長くかければクリアできるかもしれません", reached};
+            }
+            return {(check.stop == "time" ? "時間切れ: " : "") + frames +
+                        "以内のクリアは見つかりませんでした",
+                    "調べきれていないので、クリアできるかもしれません", reached};
         case CheckState::Failed:
-            std::snprintf(text, sizeof text, "the clear check could not finish (status %d)",
-                          check.output.status);
-            break;
+            return {"クリア確認が最後までできませんでした",
+                    "(終了コード " + std::to_string(check.output.status) + ")"};
         case CheckState::None:
             break;
+    }
+    return {};
+}
+
+std::string clearCheckText(const Editor& editor) {
+    std::string text;
+    for (const std::string& phrase : clearCheckPhrases(editor)) {
+        text += (text.empty() ? "" : " ") + phrase;
     }
     return text;
 }

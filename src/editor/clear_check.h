@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "editor/editor.h"
 
@@ -18,10 +19,14 @@ void followClearCheck(Editor& editor);
 // Whether the stage as it is now is the one last found clearable.
 bool clearCheckHolds(const Editor& editor);
 
-// Watches the clear found: test play with the script's keys.
+// Watches the clear found, or else the one saved beside the file while its
+// proof holds: test play with the script's keys. A note when there is none.
 void startClearDemo(Editor& editor, Game& game);
 
-// The answer in words for the screen, empty when there is none to show.
+// The answer in words for the screen, as phrases that are each kept whole
+// on one line; none when there is nothing to show.
+std::vector<std::string> clearCheckPhrases(const Editor& editor);
+// The phrases on one line, as a message to read elsewhere.
 std::string clearCheckText(const Editor& editor);
 
 // The clearing script's file beside the stage file at `path`: NAME.clear.txt.

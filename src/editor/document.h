@@ -8,11 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "stage/stage_credit.h"  // the title's and author's comment lines
 #include "stage/stage_map.h"
 
-// The comment lines a title and an author are written in (after the ';').
-inline constexpr std::string_view kTitleComment = "Pyoko stage:";
-inline constexpr std::string_view kAuthorComment = "author:";
 // The line a passed clear check is written in, the clearing script's file
 // beside the stage file named there.
 inline constexpr std::string_view kProofComment = "clear check:";

@@ -1,8 +1,6 @@
 // The clear check on the editor's picture: its progress or answer over the
 // stage's top, and the furthest column a failed check reached.
-#include <algorithm>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "editor/clear_check.h"
@@ -16,25 +14,17 @@ using namespace editor_layout;
 
 constexpr int kAnswerLineHeight = 18;
 
-// The text broken between words into lines of at most `width`, so that no
-// part of an answer is cut off.
-std::vector<std::string> wrapped(std::string_view text, int width) {
+// The phrases gathered into lines of at most `width`, a phrase never broken
+// across two, so that each reads whole.
+std::vector<std::string> linesOf(const std::vector<std::string>& phrases, int width) {
     std::vector<std::string> lines;
-    std::string line;
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find(' '), text.size());
-        const std::string word(text.substr(0, end));
-        text.remove_prefix(std::min(end + 1, text.size()));
-        if (line.empty()) {
-            line = word;
-        } else if (ui::textWidth(line) + ui::textWidth(" " + word) > width) {
-            lines.push_back(line);
-            line = word;
+    for (const std::string& phrase : phrases) {
+        if (!lines.empty() && ui::textWidth(lines.back() + " " + phrase) <= width) {
+            lines.back() += " " + phrase;
         } else {
-            line += " " + word;
+            lines.push_back(phrase);
         }
     }
-    if (!line.empty()) lines.push_back(line);
     return lines;
 }
 
@@ -55,9 +45,8 @@ void drawClearCheck(const Editor& editor) {
             ui::outline({x, 0, kTileSize, kViewHeight}, ui::kRed, 2);
         }
     }
-    const std::string text = clearCheckText(editor);
-    if (text.empty()) return;
-    const std::vector<std::string> lines = wrapped(text, kViewWidth - 8);
+    const std::vector<std::string> lines = linesOf(clearCheckPhrases(editor), kViewWidth - 8);
+    if (lines.empty()) return;
     platform::fillRectangle(
         0, 0, kViewWidth, 4 + kAnswerLineHeight * static_cast<int>(lines.size()), ui::kBlack, 200);
     for (std::size_t line = 0; line < lines.size(); ++line) {

@@ -18,9 +18,15 @@ using namespace editor_layout;
 constexpr int kTextX = kPanelX + 4;
 constexpr int kTextWidth = kPanelWidth - 8;
 
+// Every key and mouse action, small enough that all of them fit under the
+// file's lines.
+constexpr int kKeysFontSize = 12;
+constexpr int kKeysLineHeight = 12;
 constexpr const char* kKeys[] = {
-    "Enter 試遊",  "P 列から練習", "Ctrl+S 保存", "Ctrl+Z 戻す",  "Ctrl+Y やり直す",
-    "F ペン/四角", "T 名前",       "Esc 閉じる",  "C クリア確認", "D クリアを見る",
+    "Enter 試遊",          "P 列から練習",    "C クリア確認",       "D クリアを見る",
+    "L 共有(リンク)",      "Ctrl+S 保存",     "Ctrl+Z/Y 戻す/進む", "右ドラッグ 消す",
+    "Shift+ドラッグ 四角", "F ペン/四角",     "1-9 [ ] タイル選択", "ホイール ←→ 移動",
+    "Space+ドラッグ 移動", "中ドラッグ 移動", "Home End 端へ",      "T 名前 Esc 閉じる",
 };
 
 ui::Box slotBox(int slot) {
@@ -80,8 +86,10 @@ void drawPanel(const Editor& editor, const platform::Mouse& mouse) {
                        ui::kWhite);
     drawPointed(editor, mouse);
     drawFile(editor);
+    platform::setFontSize(kKeysFontSize);
     for (int line = 0; line < static_cast<int>(std::size(kKeys)); ++line) {
-        platform::drawText(kTextX, kKeysY + line * kLineHeight, kKeys[line], ui::kGrey);
+        platform::drawText(kTextX, kKeysY + line * kKeysLineHeight, kKeys[line], ui::kGrey);
     }
+    platform::setFontSize(16);
     drawShareButton();
 }

@@ -52,7 +52,7 @@ void handleEditingKeys(Editor& editor, Game& game, const platform::Mouse& mouse,
         finishStroke(editor);
         startClearCheck(editor);
     } else if (pressed & platform::EditDemo) {
-        if (clearCheckHolds(editor)) startClearDemo(editor, game);
+        startClearDemo(editor, game);
     } else if (pressed & platform::EditClose) {
         requestClose(editor);
     } else if (pressed & platform::EditSaveAs) {

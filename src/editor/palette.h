@@ -25,8 +25,10 @@ inline constexpr std::array<PaletteTile, 13> kPalette = {{
     {ConveyorLeft, "左コンベア", nullptr},
     {ConveyorRight, "右コンベア", nullptr},
     {WarpBlock, "ワープ", "ワ"},
-    {Ball, "ボール", nullptr},
-    {Pole, "ポール", nullptr},
+    // Not "ボール" and "ポール": at the panel's size the two marks that tell
+    // them apart are a dot or two.
+    {Ball, "玉", nullptr},
+    {Pole, "旗ざお", nullptr},
     {Flag, "旗", nullptr},
 }};
 

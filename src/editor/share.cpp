@@ -1,10 +1,14 @@
 #include "editor/share.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "editor/actions.h"
 #include "editor/layout.h"
 #include "editor/ui.h"
 #include "stage/stage_link.h"
 #include "stage/stage_text.h"
+#include "text/shown_name.h"
 
 namespace {
 
@@ -25,12 +29,32 @@ constexpr ui::Box kCloseButton{kBox.x + (kBox.width - 140) / 2, kBox.y + kBox.he
 }  // namespace
 
 std::string stageLinkOf(const Document& document, std::string_view address) {
-    // Read back from the text a save writes, so that the comments are the
-    // saved file's.
+    // Read back from the text a save writes, so that the title and author
+    // are the saved file's.
     const StageTextRead saved = readStageText(documentText(document));
-    std::string text = stageLinkText(document.map, saved.comments);
+    std::string text = stageLinkText(document.map, linkNotes(saved.comments));
     if (address.empty()) return text;
     return std::string(address.substr(0, address.find('#'))) + std::string(kStageLinkMark) + text;
+}
+
+bool documentOfLink(const std::string& path, std::string_view link, Document& document,
+                    std::string& error) {
+    const StageTextRead read = readStageLink(link);
+    if (!read.problem.empty()) {
+        error = describeStageFault("--from-link", read);
+        return false;
+    }
+    std::error_code unread;
+    if (std::filesystem::symlink_status(path, unread).type() !=
+        std::filesystem::file_type::not_found) {
+        error = text::shownName(path) + " exists; --from-link is for a new file";
+        return false;
+    }
+    document = newDocument(path, read.map);
+    const StageCredit credit = creditOf(read.comments);
+    document.title = credit.title;
+    document.author = credit.author;
+    return true;
 }
 
 void shareStage(Editor& editor) {

@@ -3,9 +3,11 @@
 #include "editor/actions.h"
 #include "editor/draw.h"
 #include "editor/ui.h"
+#include "editor/view.h"
 #include "platform/session.h"
 #include "platform/text_line.h"
 #include "stage/layouts.h"
+#include "stage/tile_code.h"
 #include "title/time_text.h"
 
 namespace {
@@ -54,10 +56,55 @@ void endTestPlay(Editor& editor, Game& game) {
     showNote(editor, note.c_str());
 }
 
+// The row a run starts in and a death puts the chick back in.
+constexpr int kStartRow = 2;
+
+bool isDeadly(int code) { return code == Spike || code == CeilingSpike; }
+
+bool isFootingTile(int code) {
+    return code == Block || code == ConveyorLeft || code == ConveyorRight || code == WarpBlock;
+}
+
+// The chick is a tile wide and reads its own column and the next: let go at
+// the start row, it falls until one of the two below it holds it. Spikes on
+// the way or under it, a spring that throws it on, a wall it starts inside
+// or the bottom of the stage are no place to practise from.
+bool landsSafelyFrom(const StageMap& map, int column) {
+    const auto cellOf = [&map](int stageColumn, int row) {
+        return stageColumn < kStageColumns ? map[stageCell(stageColumn, row)] : Empty;
+    };
+    for (int row = kStartRow; row + 1 < kStageRows; ++row) {
+        const int here[2] = {cellOf(column, row), cellOf(column + 1, row)};
+        const int below[2] = {cellOf(column, row + 1), cellOf(column + 1, row + 1)};
+        for (const int code : here) {
+            if (isDeadly(code) || code == Block) return false;
+        }
+        for (const int code : below) {
+            if (code == Spike || code == Spring) return false;
+        }
+        if (isFootingTile(below[0]) || isFootingTile(below[1])) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+int practiceColumnFrom(const StageMap& map, int pointerColumn) {
+    for (int column = pointerColumn; column >= 0; --column) {
+        if (landsSafelyFrom(map, column)) return column;
+    }
+    return -1;
+}
 
 void startTestPlay(Editor& editor, Game& game, bool practice, int startColumn) {
     finishStroke(editor);
+    if (practice) {
+        startColumn = practiceColumnFrom(editor.document.map, startColumn);
+        if (startColumn < 0) {
+            showNote(editor, "練習できる足場がありません");
+            return;
+        }
+    }
     runStages[0] = editor.document.map;
     game.stageCursor = 0;
     game.playFrames = 0;

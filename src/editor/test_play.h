@@ -7,6 +7,12 @@
 #include "editor/editor.h"
 #include "main/game.h"
 
+// The nearest column at or left of `pointerColumn` where a chick let go at
+// the start row lands on footing and lives; -1 when there is none.
+int practiceColumnFrom(const StageMap& map, int pointerColumn);
+
+// A practice run starts from the column practiceColumnFrom gives, or is
+// refused with a note.
 void startTestPlay(Editor& editor, Game& game, bool practice, int startColumn);
 
 // One loop pass of play. False when the window is gone.

@@ -5,6 +5,7 @@
 #include "cli/command_line.h"
 #include "editor/editor.h"
 #include "editor/open_file.h"
+#include "editor/share.h"
 #include "main/game.h"
 #include "main/ghost.h"
 #include "main/session.h"
@@ -45,6 +46,14 @@ int main(int argc, char** argv) {
         ->type_name("N")
         ->transform(cli::wholeNumber(1, kStageCount))
         ->needs(edit);
+    std::string fromLink;
+    app.add_option("--from-link", fromLink,
+                   "Start a new FILE of --edit from the stage of a received link (or the TEXT "
+                   "after its #stage=), with its title and author")
+        ->type_name("TEXT")
+        ->check(cli::kNotEmpty)
+        ->needs(edit)
+        ->excludes("--from");
     std::string shareAddress;
     app.add_option("--share-address", shareAddress,
                    "The web page's address the editor's share puts before #stage= (without it "
@@ -56,7 +65,9 @@ int main(int argc, char** argv) {
     if (!editFile.empty()) {
         Document document;
         std::string error;
-        if (!openDocument(editFile, fromStage, document, error)) return cli::refuse(app, error);
+        const bool opened = fromLink.empty() ? openDocument(editFile, fromStage, document, error)
+                                             : documentOfLink(editFile, fromLink, document, error);
+        if (!opened) return cli::refuse(app, error);
         return runEditor(std::move(document), std::move(shareAddress));
     }
     std::string error;

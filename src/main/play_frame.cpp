@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "platform/text_line.h"
 #include "stage/render.h"
+#include "stage/stage_credit.h"
 #include "stage/stage_map.h"
 #include "title/time_text.h"
 
@@ -74,5 +75,6 @@ void playFrame(Game& game) {
     const platform::Colour white = platform::colour(255, 255, 255);
     drawHeadsUp(game, white);
     drawRaceResult(game, white);
+    drawStageCredit(game.stageCursor);
     if (player.cleared == 1) runClearSequence(white);
 }

@@ -16,6 +16,7 @@
 #include "platform/web/kept_files.h"
 #include "script/script.h"
 #include "stage/layouts.h"
+#include "stage/stage_credit.h"
 #include "stage/stage_text.h"
 #include "title/best_times.h"
 
@@ -193,9 +194,10 @@ int main() {
         editor = makeEditor(pageDocument(request));
     } else if (request.shared && request.stage.problem.empty()) {
         runStages[0] = request.stage.map;
+        runStageCredits[0] = creditOf(request.stage.comments);
         sharedLinkText = request.linkText;
         reckonSharedStageSha256(sharedLinkText.c_str());
-        tellPage("shared", "");
+        tellPage("shared", creditLine(runStageCredits[0]));
     }
     if (startGame(game) != 0) return -1;
     startedGame = game;

@@ -1,6 +1,7 @@
 #include "stage/layouts.h"
 
 #include "stage/layout_grids.h"
+#include "stage/stage_credit.h"
 #include "stage/stage_rows.h"
 
 namespace {
@@ -38,4 +39,7 @@ const std::array<StageMap, kStageCount> builtinStages = kBuiltinStages;
 // Constant-initialised, so it holds the built-in stages before any code runs.
 std::array<StageMap, kStageCount> runStages = kBuiltinStages;
 
-void useBuiltinStages() { runStages = kBuiltinStages; }
+void useBuiltinStages() {
+    runStages = kBuiltinStages;
+    runStageCredits = {};
+}

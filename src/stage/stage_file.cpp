@@ -122,6 +122,7 @@ bool readStageFile(const std::string& path, StageMap& map, std::string& error) {
 bool useStages(const std::vector<std::string>& files, const std::vector<std::string>& links,
                std::string& error, std::vector<ChosenStage>* chosen) {
     std::array<StageMap, kStageCount> stages = runStages;
+    std::array<StageCredit, kStageCount> credits = runStageCredits;
     ChosenBy chosenBy;
     std::vector<ChosenStage> sources;
     std::string value;
@@ -142,10 +143,12 @@ bool useStages(const std::vector<std::string>& files, const std::vector<std::str
             return false;
         }
         stages[index] = read.map;
+        credits[index] = creditOf(read.comments);
         const std::string bare(stageLinkTextOf(value));
         sources.push_back(ChosenStage{index + 1, true, bare, bare});
     }
     runStages = stages;
+    runStageCredits = credits;
     if (chosen != nullptr) *chosen = std::move(sources);
     return true;
 }

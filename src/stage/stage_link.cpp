@@ -152,6 +152,16 @@ bool findText(std::string_view link, std::string_view& text, std::string& proble
 
 }  // namespace
 
+std::vector<std::string> linkNotes(const std::vector<std::string>& comments) {
+    std::vector<std::string> notes;
+    for (const std::string& comment : comments) {
+        if (comment.starts_with(kTitleComment) || comment.starts_with(kAuthorComment)) {
+            notes.push_back(comment);
+        }
+    }
+    return notes;
+}
+
 std::string stageLinkText(const StageMap& map, const std::vector<std::string>& comments) {
     std::string notes;
     for (const std::string& comment : comments) notes += comment + '\n';

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "stage/stage_credit.h"
 #include "stage/stage_map.h"
 #include "stage/stage_text.h"
 
@@ -38,6 +39,11 @@ inline constexpr std::string_view kStageLinkMark = "#stage=";
 // no LF inside, 64 KiB in all at most). A code without a letter, which no
 // stage starts with, is written as Empty, as stageText writes it as '?'.
 std::string stageLinkText(const StageMap& map, const std::vector<std::string>& comments);
+
+// Of a stage file's comment lines, those a receiver of its link needs: the
+// title and the author. The legend and the proof line, which names files
+// beside the stage the receiver does not have, stay in the file.
+std::vector<std::string> linkNotes(const std::vector<std::string>& comments);
 
 // The text of a whole link (what follows "#stage=") or of the text alone,
 // without the blanks around it: the same however the link was given, so fit

@@ -64,8 +64,9 @@ void defineOptions(CLI::App& app, Options& options) {
         ->type_name("N=TEXT")
         ->allow_extra_args(false);
     app.add_option("--link", options.linkFile,
-                   "Print the text of a link to the stage in FILE (see --stage-link) and run "
-                   "nothing: alone, without SCRIPT")
+                   "Print the text of a link to the stage in FILE (see --stage-link), with "
+                   "its title and author but no other comment line, and run nothing: alone, "
+                   "without SCRIPT")
         ->type_name("FILE")
         ->check(cli::kNotEmpty);
     app.add_option("--ghost", options.ghostPath,
@@ -97,7 +98,7 @@ int printLink(const CLI::App& app, const std::string& path) {
     StageTextRead read;
     std::string error;
     if (!readStageFile(path, read, error)) return cli::refuse(app, error);
-    const std::string text = stageLinkText(read.map, read.comments);
+    const std::string text = stageLinkText(read.map, linkNotes(read.comments));
     std::printf("%s\n", text.c_str());
     if (text.size() > kLinkTextChatLength) {
         std::fprintf(stderr,

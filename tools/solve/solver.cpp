@@ -270,7 +270,10 @@ void keepFrame(Search& search, int frame) {
         stats.widestFrameNumber = frame;
     }
     for (const KeptState& state : search.frontier) {
-        const int column = packedWorldX(state.key.player) / kTileSize;
+        // The chick is a tile wide: the column its right edge is in is the
+        // furthest it has been, the one a wall or a spike it stops at is
+        // next to.
+        const int column = (packedWorldX(state.key.player) + kTileSize - 1) / kTileSize;
         if (column > stats.furthestColumn) {
             stats.furthestColumn = column;
             stats.furthestFrame = frame;

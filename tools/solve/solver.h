@@ -99,7 +99,7 @@ struct SearchStats {
     // it keeps within the memory bound unless even a beam of one would not fit.
     std::int64_t plannedBytes = 0;
     int firstClearHoldingSpace = 0;  // frame of the first clear that held Space, 0 if none
-    int furthestColumn = 0;          // stage column of the furthest worldX any kept state had
+    int furthestColumn = 0;          // stage column of the furthest right edge any kept state had
     int furthestFrame = 0;           // the first frame that reached it
     // What keeping to the memory bound took: tables compacted, the states
     // of earlier frames forgotten, and the beam narrowed (0 if never).
