@@ -56,11 +56,11 @@ void land(Player& player) {
     if (isUnder(player, &Tile::warps)) player.worldX = kWarpTargetX;
     // Unscrolled, the conveyors carry the sprite; scrolled, they carry the stage.
     if (player.worldX > kScrollAnchorX) {
-        if (isUnderConveyor(player, -1)) player.worldX -= kConveyorStep;
-        if (isUnderConveyor(player, 1)) player.worldX += kConveyorStep;
+        if (isUnderConveyor(player, kCarriesLeft)) player.worldX -= kConveyorStep;
+        if (isUnderConveyor(player, kCarriesRight)) player.worldX += kConveyorStep;
     } else {
-        if (isUnderConveyor(player, -1)) player.screenX -= kConveyorStep;
-        if (isUnderConveyor(player, 1)) player.screenX += kConveyorStep;
+        if (isUnderConveyor(player, kCarriesLeft)) player.screenX -= kConveyorStep;
+        if (isUnderConveyor(player, kCarriesRight)) player.screenX += kConveyorStep;
     }
 }
 

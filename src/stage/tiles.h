@@ -37,8 +37,11 @@ struct Tile {
     bool killsInRow;  // in the player's row: a death
     bool springs;     // below the player: a bounce
     bool warps;       // landing on it sends the player to the warp target
-    int conveyor;     // landing on it carries the player: -1 left, +1 right, 0 not
+    int conveyor;     // landing on it carries the player: kCarriesLeft, kCarriesRight, 0 not
 };
+
+inline constexpr int kCarriesLeft = -1;
+inline constexpr int kCarriesRight = 1;
 
 // In code order, the transient codes last.
 inline constexpr std::array<Tile, 15> kTiles = {{
