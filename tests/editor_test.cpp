@@ -10,9 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "editor/clear_check.h"
+#include "editor/document.h"
 #include "editor/open_file.h"
 #include "editor/palette.h"
 #include "editor/share.h"
@@ -321,6 +324,26 @@ TEST_F(EditorTest, ANewFileSavedWithoutNamesIsAStageFileWithItsLegend) {
     EXPECT_EQ(editor.mode, EditorMode::Editing);
     ASSERT_TRUE(readStageFile(path.string(), map, error)) << error;
     EXPECT_EQ(map[stageCell(2, 5)], Block);
+}
+
+// The legend is written from the tile table: it must still say what the
+// shipped example stage says, line for line.
+TEST(EditorLegend, ANewFilesLegendIsTheExampleStagesLegend) {
+    const auto legendOf = [](const std::string& text) {
+        std::vector<std::string> lines;
+        std::istringstream stream(text);
+        std::string line;
+        bool inLegend = false;
+        while (std::getline(stream, line) && line.starts_with(';')) {
+            inLegend = inLegend || line.starts_with(";15 rows");
+            if (inLegend) lines.push_back(line);
+        }
+        return lines;
+    };
+    const std::vector<std::string> written =
+        legendOf(documentText(newDocument("new.txt", emptyStageWithFloor())));
+    EXPECT_EQ(written, legendOf(contentsOf(PYOKO_EXAMPLE_STAGE)));
+    ASSERT_EQ(written.size(), 3u);
 }
 
 TEST_F(EditorTest, AFileThatCannotBeWrittenIsToldOnScreenAndNothingIsLost) {

@@ -3,18 +3,27 @@
 #include <algorithm>
 
 #include "stage/stage_rows.h"
-#include "stage/tile_code.h"
+#include "stage/tiles.h"
 
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// The letter legend of a new file, as the shipped example stage has it.
-constexpr std::string_view kLegend[] = {
-    "15 rows of 140 tiles, top row first. Letters:",
-    "  # Block  . Empty  ^ Spike  v CeilingSpike  o Ball  x FakeBlock  I Pole",
-    "  L ConveyorLeft  R ConveyorRight  h HiddenBlock  F Flag  W WarpBlock  S Spring",
-};
+constexpr std::size_t kLegendWidth = 80;
+
+// The letter legend of a new file, as the shipped example stage has it:
+// each tile's letter and name, in code order, in comment lines of at most
+// 80 characters, the ';' included.
+std::vector<std::string> legendLines() {
+    std::vector<std::string> lines = {"15 rows of 140 tiles, top row first. Letters:", ""};
+    for (const Tile& tile : kTiles) {
+        if (tile.letter == '\0') continue;
+        const std::string entry = std::string("  ") + tile.letter + " " + tile.name;
+        if (1 + lines.back().size() + entry.size() > kLegendWidth) lines.emplace_back();
+        lines.back() += entry;
+    }
+    return lines;
+}
 
 std::string rowLetters(const StageMap& map, int row) {
     std::string letters;
@@ -85,8 +94,8 @@ Document newDocument(std::string path, const StageMap& map) {
     document.path = std::move(path);
     document.map = map;
     document.written = false;
-    for (std::string_view legend : kLegend) {
-        document.lines.push_back({-1, ";" + std::string(legend), "\n"});
+    for (const std::string& legend : legendLines()) {
+        document.lines.push_back({-1, ";" + legend, "\n"});
     }
     for (int row = 0; row < kStageRows; ++row) document.lines.push_back({row, "", "\n"});
     return document;

@@ -5,32 +5,33 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
-#include "stage/tile_code.h"
+#include "stage/tiles.h"
 
 struct PaletteTile {
-    int code;
-    const char* name;
-    const char* mark;  // drawn over the tile in the editor; nullptr for none
+    int code = Empty;
+    const char* name = nullptr;
+    const char* mark = nullptr;  // drawn over the tile in the editor; nullptr for none
 };
 
-inline constexpr std::array<PaletteTile, 13> kPalette = {{
-    {Block, "ブロック", nullptr},
-    {Empty, "空白", nullptr},
-    {Spike, "トゲ", nullptr},
-    {CeilingSpike, "天井トゲ", nullptr},
-    {FakeBlock, "偽ブロック", "偽"},
-    {HiddenBlock, "隠しブロック", "隠"},
-    {Spring, "バネ", nullptr},
-    {ConveyorLeft, "左コンベア", nullptr},
-    {ConveyorRight, "右コンベア", nullptr},
-    {WarpBlock, "ワープ", "ワ"},
-    // Not "ボール" and "ポール": at the panel's size the two marks that tell
-    // them apart are a dot or two.
-    {Ball, "玉", nullptr},
-    {Pole, "旗ざお", nullptr},
-    {Flag, "旗", nullptr},
-}};
+inline constexpr std::size_t kPaintedTiles = [] {
+    std::size_t painted = 0;
+    for (const Tile& tile : kTiles) painted += tile.paletteSlot >= 0 ? 1 : 0;
+    return painted;
+}();
+
+// The tiles with a palette slot, in slot order (stage/tiles.h names them
+// and places them).
+inline constexpr std::array<PaletteTile, kPaintedTiles> kPalette = [] {
+    std::array<PaletteTile, kPaintedTiles> palette{};
+    for (const Tile& tile : kTiles) {
+        if (tile.paletteSlot < 0) continue;
+        palette[static_cast<std::size_t>(tile.paletteSlot)] = {tile.code, tile.paletteName,
+                                                               tile.paletteMark};
+    }
+    return palette;
+}();
 
 inline constexpr int kPaletteSize = static_cast<int>(kPalette.size());
 

@@ -5,7 +5,7 @@
 #include "platform/platform.h"
 #include "stage/render.h"
 #include "stage/stage_map.h"
-#include "stage/tile_code.h"
+#include "stage/tiles.h"
 
 namespace {
 
@@ -18,25 +18,24 @@ int rightScreen(int screen, int column) {
 }
 int rightColumn(int column) { return column == kScreenColumns - 1 ? 0 : column + 1; }
 
-bool isUnder(const Player& player, int code) {
-    return player.cellBelow == code || player.cellBelowRight == code;
+// Whether either cell below the player, or either in its row, is a tile
+// with the property `has` (a member of Tile, such as &Tile::springs).
+bool isUnder(const Player& player, bool Tile::*has) {
+    return tileOf(player.cellBelow).*has || tileOf(player.cellBelowRight).*has;
 }
 
-bool isInRow(const Player& player, int code) {
-    return player.cellAt == code || player.cellRight == code;
+bool isInRow(const Player& player, bool Tile::*has) {
+    return tileOf(player.cellAt).*has || tileOf(player.cellRight).*has;
 }
 
-bool isFooting(int code) {
-    return code == Block || code == ConveyorLeft || code == ConveyorRight || code == WarpBlock;
+bool isUnderConveyor(const Player& player, int direction) {
+    return tileOf(player.cellBelow).conveyor == direction ||
+           tileOf(player.cellBelowRight).conveyor == direction;
 }
 
-bool strikesFromBelow(int code) { return code == Block || code == HiddenBlock; }
+bool isFooting(int code) { return tileOf(code).footing; }
 
-int struckCode(int code) {
-    if (code == Block) return BrokenBlock;
-    if (code == HiddenBlock) return RevealedBlock;
-    return code;
-}
+bool strikesFromBelow(int code) { return tileOf(code).hit != HitFromBelow::Nothing; }
 
 void die(Player& player) {
     platform::playSoundFile("respo.mp3");
@@ -54,21 +53,21 @@ void land(Player& player) {
     player.y = static_cast<float>(player.row * kTileSize);
     player.velocityY = 0;
     player.jumpCount = 0;
-    if (isUnder(player, WarpBlock)) player.worldX = kWarpTargetX;
+    if (isUnder(player, &Tile::warps)) player.worldX = kWarpTargetX;
     // Unscrolled, the conveyors carry the sprite; scrolled, they carry the stage.
     if (player.worldX > kScrollAnchorX) {
-        if (isUnder(player, ConveyorLeft)) player.worldX -= kConveyorStep;
-        if (isUnder(player, ConveyorRight)) player.worldX += kConveyorStep;
+        if (isUnderConveyor(player, kCarriesLeft)) player.worldX -= kConveyorStep;
+        if (isUnderConveyor(player, kCarriesRight)) player.worldX += kConveyorStep;
     } else {
-        if (isUnder(player, ConveyorLeft)) player.screenX -= kConveyorStep;
-        if (isUnder(player, ConveyorRight)) player.screenX += kConveyorStep;
+        if (isUnderConveyor(player, kCarriesLeft)) player.screenX -= kConveyorStep;
+        if (isUnderConveyor(player, kCarriesRight)) player.screenX += kConveyorStep;
     }
 }
 
 void pushOutOfWall(Player& player) {
-    if (player.cellAt == Block) {
+    if (tileOf(player.cellAt).wall) {
         player.worldX += kWallPush;
-    } else if (player.cellRight == Block) {
+    } else if (tileOf(player.cellRight).wall) {
         player.worldX -= kWallPush;
     }
 }
@@ -104,7 +103,7 @@ void store(StruckCells& struck, int screen, int row, int column, int code) {
 }
 
 void bounceOnSpring(Player& player) {
-    if (!isUnder(player, Spring)) return;
+    if (!isUnder(player, &Tile::springs)) return;
     platform::playSoundFile("jump01.mp3");
     player.velocityY = kSpringVelocity;
     player.jumpCount = 1;
@@ -133,8 +132,8 @@ void applyContactRules(Player& player) {
     bounceOnSpring(player);
     // Both deaths are counted when both fire; the second still sees the
     // cells sampled before the first respawned the player.
-    if (isUnder(player, Spike) || player.y >= kFloorClampY) die(player);
-    if (isInRow(player, Spike) || isInRow(player, CeilingSpike)) die(player);
+    if (isUnder(player, &Tile::killsBelow) || player.y >= kFloorClampY) die(player);
+    if (isInRow(player, &Tile::killsInRow)) die(player);
 }
 
 // The rules never move the player's cell, so the cells sampled are still

@@ -5,7 +5,8 @@
 //   I Pole    L ConveyorLeft   R ConveyorRight   h HiddenBlock
 //   F Flag    W WarpBlock      S Spring
 //
-// layouts.cpp turns them into the screen-major code tables at compile time.
+// The letters are those of the tile table (stage/tiles.h); layouts.cpp
+// turns the grids into the screen-major code tables at compile time.
 #pragma once
 
 #include <array>

@@ -1,10 +1,12 @@
 #include "stage/render.h"
 
 #include <array>
+#include <cstddef>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "stage/stage_map.h"
-#include "stage/tile_code.h"
+#include "stage/tiles.h"
 
 namespace {
 
@@ -40,31 +42,34 @@ void loadTileGraphics() {
     }
 }
 
-int imageOf(int code) {
-    switch (code) {
-        case Block:
-        case FakeBlock:
-        case WarpBlock:
-            return BlockImage;
-        case Spike:
-            return SpikeImage;
-        case CeilingSpike:
-            return CeilingSpikeImage;
-        case Ball:
-            return BallImage;
-        case Pole:
-            return PoleImage;
-        case ConveyorLeft:
-            return ConveyorLeftImage;
-        case ConveyorRight:
-            return ConveyorRightImage;
-        case Flag:
-            return FlagImage;
-        case Spring:
-            return SpringImage;
-        default:
-            return NoImage;
+constexpr int imageOfPicture(const char* picture) {
+    if (picture == nullptr) return NoImage;
+    for (int image = 0; image < kTileImageCount; ++image) {
+        if (std::string_view(kTileImageFiles[image]) == picture) return image;
     }
+    return kTileImageCount;  // a picture that is not loaded: refused below
+}
+
+// The image of each entry of the tile table.
+constexpr std::array<int, kTiles.size()> kImageOfTile = [] {
+    std::array<int, kTiles.size()> images{};
+    for (std::size_t at = 0; at < kTiles.size(); ++at) {
+        images[at] = imageOfPicture(kTiles[at].picture);
+    }
+    return images;
+}();
+
+constexpr bool everyPictureLoaded() {
+    for (const int image : kImageOfTile) {
+        if (image == kTileImageCount) return false;
+    }
+    return true;
+}
+static_assert(everyPictureLoaded(), "each tile's picture is in kTileImageFiles");
+
+int imageOf(int code) {
+    const int at = tileIndexOf(code);
+    return at < 0 ? NoImage : kImageOfTile[static_cast<std::size_t>(at)];
 }
 
 }  // namespace

@@ -1,58 +1,15 @@
 // How a stage is written down: one letter per tile, one row of 140 letters
 // per line from the top. The built-in grids (read at compile time) and the
 // stage files players write (read at start) both go through these functions,
-// so a letter means the same tile in both.
+// so a letter means the same tile in both. The letters themselves are
+// stage/tiles.h's.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 #include "stage/stage_map.h"
-#include "stage/tile_code.h"
-
-// The tile a letter stands for, or -1 for a character that names no tile.
-// The transient codes (broken, revealed) have no letter: no stage starts
-// with them.
-constexpr int tileCodeOfLetter(char letter) {
-    switch (letter) {
-        case '#':
-            return Block;
-        case '.':
-            return Empty;
-        case '^':
-            return Spike;
-        case 'v':
-            return CeilingSpike;
-        case 'o':
-            return Ball;
-        case 'x':
-            return FakeBlock;
-        case 'I':
-            return Pole;
-        case 'L':
-            return ConveyorLeft;
-        case 'R':
-            return ConveyorRight;
-        case 'h':
-            return HiddenBlock;
-        case 'F':
-            return Flag;
-        case 'W':
-            return WarpBlock;
-        case 'S':
-            return Spring;
-        default:
-            return -1;
-    }
-}
-
-// The letter of a tile code, or '\0' for a code that has none.
-constexpr char letterOfTileCode(int code) {
-    for (char letter = '!'; letter <= '~'; ++letter) {
-        if (tileCodeOfLetter(letter) == code) return letter;
-    }
-    return '\0';
-}
+#include "stage/tiles.h"
 
 // What is wrong with a row, if anything: for a wrong length `column` is the
 // row's length, for a letter that is no tile its 0-based column. Rows are

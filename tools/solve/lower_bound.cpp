@@ -25,7 +25,9 @@
 //   r; otherwise r or r + 1. A frame that does not move up ends the rise.
 // - The cells read are the player's column (worldX / 32 once worldX > 288;
 //   before that screenX places the player, and any of columns 0 to 9 may be
-//   read) and the next, in that row and the row below. A Block may since
+//   read) and the next, in that row and the row below. (The tiles named
+//   below are those stage/tiles.h gives each property today: the bound
+//   reads the properties, never the codes.) A Block may since
 //   have been broken and a HiddenBlock revealed, so each rule either could
 //   fire is the relaxed player's to take or leave:
 //   * Landing, when a Block, HiddenBlock, conveyor or warp block is below:
@@ -80,7 +82,7 @@
 
 #include "player/contact.h"
 #include "stage/render.h"
-#include "stage/tile_code.h"
+#include "stage/tiles.h"
 
 namespace solve {
 namespace {
@@ -144,10 +146,74 @@ std::int32_t cellOf(const StageMap& map, int stageColumn, int row) {
     return map[static_cast<std::size_t>(cellIndex(screen, row, column))];
 }
 
-bool isBlockLike(std::int32_t code) { return code == Block || code == HiddenBlock; }
+// The bound reads each tile through the table's properties, so it must
+// know them all: a property added to Tile breaks this binding, and then
+// belongs in the relaxed game (or in the list of those it may ignore, with
+// the reason). Each one here:
+// - footing, hit (with the `becomes` of what it leaves), springs, warps:
+//   modelled
+//   (mayHave, flagsOfColumn);
+// - wall: the push out of the player's own cell is modelled, the one out of
+//   the cell right of it, which only moves the player left, is ignored;
+// - conveyor: one carrying right is modelled, one carrying left is ignored;
+// - killsBelow, killsInRow: ignored, as the relaxed player may die in any
+//   frame; they seal row 0 (rowZeroSealed);
+// - code, letter, name, picture, the palette's: not rules.
+constexpr bool boundModels(const Tile& tile) {
+    [[maybe_unused]] const auto& [code, letter, name, picture, paletteSlot, paletteName,
+                                  paletteMark, footing, wall, hit, becomes, killsBelow, killsInRow,
+                                  springs, warps, conveyor] = tile;
+    const bool knownHit =
+        hit == HitFromBelow::Nothing || hit == HitFromBelow::Breaks || hit == HitFromBelow::Reveals;
+    // A conveyor carries kConveyorStep a frame, which kMostGain counts once.
+    return knownHit && conveyor >= -1 && conveyor <= 1;
+}
 
-bool isFootingLike(std::int32_t code) {
-    return isBlockLike(code) || code == ConveyorLeft || code == ConveyorRight || code == WarpBlock;
+constexpr bool boundModelsEveryTile() {
+    for (const Tile& tile : kTiles) {
+        if (!boundModels(tile)) return false;
+    }
+    return true;
+}
+static_assert(boundModelsEveryTile(), "a tile has a property the lower bound does not model");
+
+// Whether a cell that starts the stage as `code` may have the property
+// `has` when a frame reads it: cells change only by a bump from below (a
+// broken block is gone once drawn, a hidden one becomes a Block), so what
+// the cell may be is its code and what bumps leave of it.
+template <typename Has>
+bool mayHave(std::int32_t code, Has&& has) {
+    for (std::size_t step = 0; step <= kTiles.size(); ++step) {
+        if (has(tileOf(code))) return true;
+        const int next = tileOf(struckCode(code)).becomes;
+        if (next == code) return false;
+        code = next;
+    }
+    return false;
+}
+
+bool mayBeWall(std::int32_t code) {
+    return mayHave(code, [](const Tile& tile) { return tile.wall; });
+}
+
+bool mayStrike(std::int32_t code) {
+    return mayHave(code, [](const Tile& tile) { return tile.hit != HitFromBelow::Nothing; });
+}
+
+bool mayBeFooting(std::int32_t code) {
+    return mayHave(code, [](const Tile& tile) { return tile.footing; });
+}
+
+bool mayCarryRight(std::int32_t code) {
+    return mayHave(code, [](const Tile& tile) { return tile.conveyor > 0; });
+}
+
+bool mayWarp(std::int32_t code) {
+    return mayHave(code, [](const Tile& tile) { return tile.warps; });
+}
+
+bool maySpring(std::int32_t code) {
+    return mayHave(code, [](const Tile& tile) { return tile.springs; });
 }
 
 // What the cells a frame reads in one row may do, for a column key.
@@ -166,14 +232,14 @@ RowFlags flagsOfColumn(const StageMap& map, int column) {
     RowFlags flags{};
     for (int row = 0; row < kStageRows; ++row) {
         std::uint8_t flag = 0;
-        if (isBlockLike(cellOf(map, column, row))) flag |= kOwnBlock;
+        if (mayBeWall(cellOf(map, column, row))) flag |= kOwnBlock;
         for (int read = column; read <= column + 1; ++read) {
-            if (isBlockLike(cellOf(map, read, row))) flag |= kStrikes;
+            if (mayStrike(cellOf(map, read, row))) flag |= kStrikes;
             const std::int32_t below = cellOf(map, read, row + 1);
-            if (isFootingLike(below)) flag |= kFooting;
-            if (below == ConveyorRight) flag |= kRightConveyor;
-            if (below == WarpBlock) flag |= kWarp;
-            if (below == Spring) flag |= kSpring;
+            if (mayBeFooting(below)) flag |= kFooting;
+            if (mayCarryRight(below)) flag |= kRightConveyor;
+            if (mayWarp(below)) flag |= kWarp;
+            if (maySpring(below)) flag |= kSpring;
         }
         flags[static_cast<std::size_t>(row)] = flag;
     }
@@ -185,14 +251,15 @@ struct Relaxed {
     bool sealed = false;          // row 0 sealed (see rowZeroSealed)
 };
 
-// Row 0 sealed: every cell a Block, HiddenBlock, Spike or CeilingSpike, and
-// nothing in row 1 a player in row 0 could land on or bounce from.
+// Row 0 sealed: every cell one that a head bumps (a Block, HiddenBlock) or
+// that kills in the player's row (Spike, CeilingSpike), and nothing in row
+// 1 a player in row 0 could land on or bounce from.
 bool rowZeroSealed(const StageMap& map) {
     for (int column = 0; column < kStageColumns; ++column) {
-        const std::int32_t top = cellOf(map, column, 0);
-        if (!isBlockLike(top) && top != Spike && top != CeilingSpike) return false;
+        const Tile& top = tileOf(cellOf(map, column, 0));
+        if (top.hit == HitFromBelow::Nothing && !top.killsInRow) return false;
         const std::int32_t below = cellOf(map, column, 1);
-        if (isFootingLike(below) || below == Spring) return false;
+        if (mayBeFooting(below) || maySpring(below)) return false;
     }
     return true;
 }
