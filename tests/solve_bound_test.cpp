@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/headless.h"
 #include "solve/solver.h"
 #include "stage/layouts.h"
 #include "stage/stage_file.h"
@@ -144,6 +145,114 @@ INSTANTIATE_TEST_SUITE_P(SmallStages, SolveBoundTest, ::testing::ValuesIn(kStage
                              }
                              return name;
                          });
+
+// The text of a file under tests/data.
+std::string dataFile(const std::string& name) {
+    std::ifstream file(std::string(PYOKO_TEST_DATA) + "/" + name);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Play frames to the clear of `script` replayed from program start, 0 when
+// it does not clear; pass 1 is the title frame.
+int replayedClearFrames(const solve::ReplayResult& replay) {
+    return replay.clearPass == 0 ? 0 : static_cast<int>(replay.clearPass) - 1;
+}
+int replayedClearFrames(const std::string& script, std::int64_t clockStart) {
+    return replayedClearFrames(solve::replayScript(script, 1, clockStart));
+}
+
+// Stages where the chick dies before it has ever jumped: it falls from the
+// start onto spikes and may jump once after the respawn, which the game
+// allows at once, however early in the clock's life that comes; a warp
+// block above sends the jump to the goal's row. The first is the stage this
+// was seen on; the second moves the warp block right, so that the jump
+// comes later, after a walk.
+struct EarlyDeathStage {
+    const char* name;
+    int warpColumn;  // the warp block's first column, 0 in the original
+};
+
+const EarlyDeathStage kEarlyDeathStages[] = {
+    {"warp block at column 0", 0},
+    {"warp block at column 4", 4},
+};
+
+std::string earlyDeathStageText(int warpColumn) {
+    std::stringstream original(dataFile("respawn-then-jump.stage"));
+    std::string text;
+    std::string line;
+    int row = -1;  // the first line names the stage
+    while (std::getline(original, line)) {
+        if (row == 1) {
+            line.replace(0, 4, "....");
+            line.replace(static_cast<std::size_t>(warpColumn), 4, "WWWW");
+        }
+        text += line + "\n";
+        ++row;
+    }
+    return text;
+}
+
+// Each proof against the exhaustive search, at clock starts where the first
+// death comes before the clock reads the jump's repeat time and one where it
+// comes long after; every clear found must replay through the real loop as
+// found, and none that a replay shows may beat a proof.
+TEST(SolveEarlyDeath, ProofsHoldAtEveryClockStart) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("pyoko-solve-early-death-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::int64_t clockStarts[] = {0, 16, 50, headless::kDefaultClockStart};
+    for (const EarlyDeathStage& stage : kEarlyDeathStages) {
+        const fs::path stageFile = folder / "stage.txt";
+        std::ofstream(stageFile) << earlyDeathStageText(stage.warpColumn);
+        std::string error;
+        ASSERT_TRUE(readStageFile(stageFile.string(), runStages[0], error)) << error;
+        // Clears known to exist: the one kept with the original stage, and
+        // each clock start's own exhaustive clear, tried at every start.
+        std::vector<std::string> knownClears;
+        if (stage.warpColumn == 0) knownClears.push_back(dataFile("respawn-then-jump.clear.txt"));
+        std::vector<solve::SolveResult> proofs;
+        for (const std::int64_t clockStart : clockStarts) {
+            SCOPED_TRACE(std::string(stage.name) + ", clock start " + std::to_string(clockStart));
+            solve::SolveOptions options;
+            options.maxFrames = 600;
+            options.maxSeconds = 3600;  // never what stops these searches
+            options.clockStart = clockStart;
+            options.beam = 0;
+            const solve::SolveResult exhaustive = solve::solveStage(options);
+            ASSERT_TRUE(exhaustive.cleared);
+            ASSERT_EQ(exhaustive.stats.dropped, 0);
+            options.beam = 40;
+            options.prove = true;
+            const solve::SolveResult proved = solve::solveStage(options);
+            ASSERT_TRUE(proved.cleared);
+            EXPECT_TRUE(proved.provenMinimum);
+            EXPECT_EQ(proved.frames, exhaustive.frames);
+            for (const solve::SolveResult* found : {&exhaustive, &proved}) {
+                const std::string script = solve::clearScript(1, found->inputs, "found");
+                const solve::ReplayResult replay = solve::replayScript(script, 1, clockStart);
+                EXPECT_EQ(replayedClearFrames(replay), found->frames);
+                EXPECT_EQ(replay.deaths, found->deaths);
+                knownClears.push_back(script);
+            }
+            proofs.push_back(proved);
+        }
+        for (std::size_t at = 0; at < proofs.size(); ++at) {
+            SCOPED_TRACE(std::string(stage.name) + ", clock start " +
+                         std::to_string(clockStarts[at]));
+            for (const std::string& clear : knownClears) {
+                const int frames = replayedClearFrames(clear, clockStarts[at]);
+                if (frames != 0) {
+                    EXPECT_LE(proofs[at].frames, frames) << clear;
+                }
+            }
+        }
+    }
+    useBuiltinStages();
+    fs::remove_all(folder);
+}
 
 // What a shell command printed, once it exited with status 0.
 std::string run(const std::string& command, const fs::path& outPath) {

@@ -298,10 +298,11 @@ bool expandFrame(Search& search, std::int64_t presents, int frame) {
         const int deaths = search.steps[state.step].deaths;
         for (int input = 0; input < kFrameInputCount; ++input) {
             // The state was made by the frame that ran with `presents`
-            // presents; this one starts with the next.
-            headless::setClock(presents, 0);
+            // presents; this one starts with the next. Waits are left out of
+            // the clock, as ages count them and nothing else reads it.
+            headless::setClock(presents, kSearchClockLeadMs);
             restore(start, platform::clockMs(), search.shape, player);
-            headless::setClock(presents + 1, 0);
+            headless::setClock(presents + 1, kSearchClockLeadMs);
             headless::setHeldKeys(kFrameInputs[input]);
             const StruckCells struck = playStep(player, StageDrawing::Skip);
             const MapId map =
