@@ -313,4 +313,63 @@ TEST(SolveBoundLine, SaysTheClearIsTheFewestOnlyWhenProven) {
     fs::remove_all(folder);
 }
 
+// The output of a shell command and its exit status.
+std::string runWithStatus(const std::string& command, const fs::path& outPath, int& status) {
+    const int raw = std::system((command + " >'" + outPath.string() + "' 2>&1").c_str());
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream file(outPath);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// A --prove line tells what its search did: one the limits narrowed says
+// so, and one that had no clear to beat does not claim it kept the states
+// that could beat one.
+TEST(SolveProveLines, SayOnlyWhatEachSearchDid) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("pyoko-solve-prove-lines-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string solve = std::string(PYOKO_SOLVE_PATH) + " --prove ";
+    int status = 0;
+
+    // Four seconds are far too few to keep every state of a built-in stage:
+    // both searches are narrowed by the budget, which counts frames, not
+    // time, so the same happens on any machine.
+    const std::string narrowed =
+        runWithStatus(solve + "--stage 1 --max-seconds 4", folder / "narrowed.out", status);
+    EXPECT_EQ(status, 0) << narrowed;
+    EXPECT_NE(narrowed.find("prove: a search keeping 24000 states a frame, narrowed by the limits "
+                            "from frame "),
+              std::string::npos)
+        << narrowed;
+    EXPECT_NE(narrowed.find("prove: a search keeping every state that could beat "),
+              std::string::npos)
+        << narrowed;
+    std::size_t lines = 0;
+    for (std::size_t at = narrowed.find("prove: "); at != std::string::npos;
+         at = narrowed.find("prove: ", at + 1)) {
+        const std::string line = narrowed.substr(at, narrowed.find('\n', at) - at);
+        EXPECT_NE(line.find(", narrowed by the limits from frame "), std::string::npos) << line;
+        ++lines;
+    }
+    EXPECT_EQ(lines, 2u) << narrowed;
+
+    // A pit too wide to jump: no search finds a clear, so the second keeps
+    // every state with none to beat.
+    const fs::path stage = folder / "no-clear.txt";
+    std::ofstream(stage) << stageText({{12, 110, 139, '.'}, {14, 110, 139, '^'}});
+    const std::string none =
+        runWithStatus(solve + "--stage-file '" + stage.string() + "' --max-frames 300 --beam 40",
+                      folder / "none.out", status);
+    EXPECT_NE(status, 0) << none;
+    EXPECT_NE(none.find("prove: a search keeping 40 states a frame found no clear"),
+              std::string::npos)
+        << none;
+    EXPECT_NE(none.find("prove: a search keeping every state found no clear"), std::string::npos)
+        << none;
+    EXPECT_EQ(none.find("could beat"), std::string::npos) << none;
+    fs::remove_all(folder);
+}
+
 }  // namespace

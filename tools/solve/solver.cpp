@@ -629,8 +629,24 @@ SolveResult solveStage(const SolveOptions& options, std::vector<ProvePass>* pass
                                std::chrono::steady_clock::time_point began) {
         if (passes == nullptr) return;
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
-        passes->push_back({pass.beam, pass.knownClear, result.end, result.frames, result.lowerBound,
-                           took.count()});
+        const SearchStats& stats = result.stats;
+        long narrowest = stats.memoryNarrowedBeam;
+        if (stats.timeNarrowestBeam != 0 && (narrowest == 0 || stats.timeNarrowestBeam < narrowest))
+            narrowest = stats.timeNarrowestBeam;
+        int narrowedAt = stats.memoryNarrowedAtFrame;
+        if (stats.timeNarrowedAtFrame != 0 &&
+            (narrowedAt == 0 || stats.timeNarrowedAtFrame < narrowedAt))
+            narrowedAt = stats.timeNarrowedAtFrame;
+        ProvePass done;
+        done.beam = pass.beam;
+        done.knownClear = pass.knownClear;
+        done.narrowestBeam = narrowest;
+        done.narrowedAtFrame = narrowedAt;
+        done.end = result.end;
+        done.frames = result.frames;
+        done.lowerBound = result.lowerBound;
+        done.seconds = took.count();
+        passes->push_back(done);
     };
     if (!options.prove) {
         const auto began = std::chrono::steady_clock::now();
