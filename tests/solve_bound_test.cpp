@@ -3,6 +3,7 @@
 // frames of any clear; the bound may never exceed it, and a clear may be
 // called the fewest possible only when it is.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -370,6 +371,34 @@ TEST(SolveProveLines, SayOnlyWhatEachSearchDid) {
         << none;
     EXPECT_EQ(none.find("could beat"), std::string::npos) << none;
     fs::remove_all(folder);
+}
+
+// The memory bound holds for the whole process, not only the tables it
+// plans: a search of every state on a built-in stage, in a child process,
+// under a bound it soon reaches (lower than the command line allows, so
+// that it is reached within seconds), and the child's peak resident memory
+// as the system measured it.
+TEST(SolveMemoryBound, ThePeakStaysWithinTheBound) {
+    constexpr long kBoundMiB = 64;
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        solve::SolveOptions options;
+        options.stage = 1;
+        options.beam = 0;
+        options.maxMemoryMiB = kBoundMiB;
+        options.maxSeconds = 8;
+        options.started = std::chrono::steady_clock::now();
+        const solve::SolveResult result = solve::solveStage(options);
+        // The bound must have been what narrowed the search.
+        std::_Exit(result.stats.forgettings > 0 ? 0 : 1);
+    }
+    int status = 0;
+    struct rusage usage {};
+    ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the search never reached its memory bound";
+    EXPECT_LE(usage.ru_maxrss, kBoundMiB * 1024) << "peak KiB";
 }
 
 }  // namespace

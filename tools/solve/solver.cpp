@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "player/contact.h"
 #include "sim/program_start.h"
+#include "solve/heap_release.h"
 #include "solve/lower_bound.h"
 #include "solve/map_sets.h"
 #include "solve/search_state.h"
@@ -283,9 +284,13 @@ void keepFrame(Search& search, int frame) {
 bool expandFrame(Search& search, std::int64_t presents, int frame) {
     const int clockPhase = static_cast<int>((presents + 1) % 3);
     // Those on one map one after the other, so that the live map changes
-    // as little as it can.
-    std::stable_sort(search.frontier.begin(), search.frontier.end(),
-                     [](const KeptState& a, const KeptState& b) { return a.key.map < b.key.map; });
+    // as little as it can; within a map in the order kept (steps number
+    // them so), sorted in place, since a stable sort's buffer is memory the
+    // bound does not count.
+    std::sort(search.frontier.begin(), search.frontier.end(),
+              [](const KeptState& a, const KeptState& b) {
+                  return a.key.map != b.key.map ? a.key.map < b.key.map : a.step < b.step;
+              });
     const std::size_t mapBytesBefore = mapSetBytes(search.maps);
     Player player{};
     std::size_t done = 0;
@@ -393,9 +398,12 @@ void compactMaps(Search& search) {
 }
 
 // What a compaction needs besides the tables: a new number for each step
-// and each map set.
+// and each map set, the map set of each candidate, and the copies that
+// shrink the steps and the map sets while the old ones still stand.
 std::size_t compactionBytes(const Search& search) {
-    return (search.steps.size() + mapSetCount(search.maps)) * sizeof(std::uint32_t);
+    return (search.steps.size() + mapSetCount(search.maps)) * sizeof(std::uint32_t) +
+           (search.candidates.size() + 1) * sizeof(MapId) + search.steps.size() * sizeof(PathStep) +
+           mapSetBytes(search.maps);
 }
 
 bool fitsMemory(const Search& search) {
@@ -535,6 +543,7 @@ SolveResult searchStage(const SolveOptions& options) {
                       std::chrono::seconds(options.maxSeconds * kWallSecondsPerSecond) -
                       std::chrono::seconds(1)};
 
+    releaseFreedTablesToTheSystem();
     resetSearchProcess(options.clockStart);
     startStage(options.stage - 1);
     startMapSets(search.maps, currentMap);
