@@ -54,6 +54,8 @@ PackedPlayer withoutJumpAge(PackedPlayer packed);
 
 // The search runs its frames with the clock this far ahead of the game's
 // readings less their waits, so that no jump put back by restore() reads 0.
+// The clear's pause alone, which latestClockStart() leaves room for, is far
+// longer, so the lead never makes the clock wrap.
 inline constexpr int kSearchClockLeadMs = kJumpRepeatMs;
 
 // The state of `player` at the end of a frame, the clock reading `now`.
