@@ -142,7 +142,7 @@ file(GLOB PYOKO_HEADLESS_SOURCES CONFIGURE_DEPENDS src/platform/headless/*.cpp)
 # A worker starts no child process: the headless clear check gives way.
 list(REMOVE_ITEM PYOKO_HEADLESS_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/headless/solver.cpp)
 add_executable(pyoko-solve tools/solve/main.cpp
-  tools/solve/solver.cpp tools/solve/search_state.cpp tools/solve/map_sets.cpp
+  tools/solve/solver.cpp tools/solve/search_state.cpp tools/solve/map_sets.cpp tools/solve/heap_release.cpp
   tools/solve/state_tables.cpp tools/solve/replay.cpp tools/solve/lower_bound.cpp
   tools/solve/report.cpp tools/sim/program_start.cpp src/platform/web/worker/no_solver.cpp
   src/platform/whole_file.cpp ${PYOKO_HEADLESS_SOURCES})

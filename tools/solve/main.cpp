@@ -223,11 +223,21 @@ void printBound(int stage, const solve::SolveResult& result, const solve::Replay
 // What each search of --prove did.
 void printPasses(const std::vector<solve::ProvePass>& passes) {
     for (const solve::ProvePass& pass : passes) {
+        // Only what the search did: a beam the limits narrowed kept fewer
+        // states than asked, and with no clear known nothing was pruned.
         if (pass.beam != 0) {
             std::printf("prove: a search keeping %ld states a frame", pass.beam);
-        } else {
+        } else if (pass.knownClear != 0) {
             std::printf("prove: a search keeping every state that could beat %d frames",
                         pass.knownClear);
+        } else {
+            std::printf("prove: a search keeping every state");
+        }
+        if (pass.narrowedAtFrame != 0) {
+            std::printf(
+                ", narrowed by the limits from frame %d (to %ld states a frame at the "
+                "narrowest),",
+                pass.narrowedAtFrame, pass.narrowestBeam);
         }
         if (pass.end == solve::SearchEnd::Cleared) {
             std::printf(" found a clear of %d frames", pass.frames);

@@ -13,7 +13,8 @@ namespace solve {
 std::int64_t latestClockStart(int maxFrames) {
     // Per pass at most one present (the longest step of the clock's 16, 17,
     // 17 ms cycle) and one death's pause; the replay adds the title passes
-    // and the clear's pause.
+    // and the clear's pause. The search's clock, ahead by its lead but
+    // without the pauses, stays well short of the replay's.
     constexpr std::int64_t kPresentMs =
         platform::virtualClockMs({0, 3, 0}) - platform::virtualClockMs({0, 2, 0});
     constexpr std::int64_t kPassMs = kPresentMs + kDeathPauseMs;

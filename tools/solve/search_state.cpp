@@ -20,6 +20,7 @@ constexpr Field kVelocityY{32, 7, 64};
 constexpr Field kJumpCount{39, 2, 0};
 constexpr Field kJumpAge{41, 8, 0};
 constexpr Field kClockPhase{49, 2, 0};
+constexpr Field kNoJumpSinceLanding{51, 1, 0};
 
 bool put(PackedPlayer& packed, Field field, int value) {
     const int stored = value + field.bias;
@@ -41,7 +42,8 @@ bool pack(const PlayerState& state, PackedPlayer& packed) {
     return put(packed, kWorldX, state.worldX) && put(packed, kScreenX, state.screenX) &&
            put(packed, kY, state.y) && put(packed, kVelocityY, state.velocityY) &&
            put(packed, kJumpCount, state.jumpCount) && put(packed, kJumpAge, state.jumpAge) &&
-           put(packed, kClockPhase, state.clockPhase);
+           put(packed, kClockPhase, state.clockPhase) &&
+           put(packed, kNoJumpSinceLanding, state.noJumpSinceLanding ? 1 : 0);
 }
 
 PlayerState unpack(PackedPlayer packed) {
@@ -53,6 +55,7 @@ PlayerState unpack(PackedPlayer packed) {
     state.jumpCount = get(packed, kJumpCount);
     state.jumpAge = get(packed, kJumpAge);
     state.clockPhase = get(packed, kClockPhase);
+    state.noJumpSinceLanding = get(packed, kNoJumpSinceLanding) != 0;
     return state;
 }
 
@@ -62,7 +65,10 @@ int packedVelocityY(PackedPlayer packed) { return get(packed, kVelocityY); }
 int packedJumpCount(PackedPlayer packed) { return get(packed, kJumpCount); }
 int packedJumpAge(PackedPlayer packed) { return get(packed, kJumpAge); }
 PackedPlayer withoutJumpAge(PackedPlayer packed) {
-    return packed & ~(((PackedPlayer{1} << kJumpAge.bits) - 1) << kJumpAge.shift);
+    const auto mask = [](Field field) {
+        return ((PackedPlayer{1} << field.bits) - 1) << field.shift;
+    };
+    return packed & ~(mask(kJumpAge) | mask(kNoJumpSinceLanding));
 }
 
 bool capture(const Player& player, std::int64_t now, int clockPhase, PlayerState& state) {
@@ -72,8 +78,11 @@ bool capture(const Player& player, std::int64_t now, int clockPhase, PlayerState
     state.y = static_cast<int>(player.y);
     state.velocityY = player.velocityY;
     state.jumpCount = player.jumpCount;
+    state.noJumpSinceLanding = player.lastJumpTime == 0;
     state.jumpAge =
-        static_cast<int>(std::min<std::int64_t>(now - player.lastJumpTime, kJumpRepeatMs));
+        state.noJumpSinceLanding
+            ? kJumpRepeatMs
+            : static_cast<int>(std::min<std::int64_t>(now - player.lastJumpTime, kJumpRepeatMs));
     state.clockPhase = clockPhase;
     return true;
 }
@@ -85,7 +94,7 @@ void restore(const PlayerState& state, std::int64_t now, const Player& shape, Pl
     player.y = static_cast<float>(state.y);
     player.velocityY = state.velocityY;
     player.jumpCount = state.jumpCount;
-    player.lastJumpTime = static_cast<int>(now - state.jumpAge);
+    player.lastJumpTime = state.noJumpSinceLanding ? 0 : static_cast<int>(now - state.jumpAge);
     player.cleared = 0;
     player.deaths = 0;
 }

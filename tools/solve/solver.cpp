@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "player/contact.h"
 #include "sim/program_start.h"
+#include "solve/heap_release.h"
 #include "solve/lower_bound.h"
 #include "solve/map_sets.h"
 #include "solve/search_state.h"
@@ -286,9 +287,13 @@ void keepFrame(Search& search, int frame) {
 bool expandFrame(Search& search, std::int64_t presents, int frame) {
     const int clockPhase = static_cast<int>((presents + 1) % 3);
     // Those on one map one after the other, so that the live map changes
-    // as little as it can.
-    std::stable_sort(search.frontier.begin(), search.frontier.end(),
-                     [](const KeptState& a, const KeptState& b) { return a.key.map < b.key.map; });
+    // as little as it can; within a map in the order kept (steps number
+    // them so), sorted in place, since a stable sort's buffer is memory the
+    // bound does not count.
+    std::sort(search.frontier.begin(), search.frontier.end(),
+              [](const KeptState& a, const KeptState& b) {
+                  return a.key.map != b.key.map ? a.key.map < b.key.map : a.step < b.step;
+              });
     const std::size_t mapBytesBefore = mapSetBytes(search.maps);
     Player player{};
     std::size_t done = 0;
@@ -301,10 +306,11 @@ bool expandFrame(Search& search, std::int64_t presents, int frame) {
         const int deaths = search.steps[state.step].deaths;
         for (int input = 0; input < kFrameInputCount; ++input) {
             // The state was made by the frame that ran with `presents`
-            // presents; this one starts with the next.
-            headless::setClock(presents, 0);
+            // presents; this one starts with the next. Waits are left out of
+            // the clock, as ages count them and nothing else reads it.
+            headless::setClock(presents, kSearchClockLeadMs);
             restore(start, platform::clockMs(), search.shape, player);
-            headless::setClock(presents + 1, 0);
+            headless::setClock(presents + 1, kSearchClockLeadMs);
             headless::setHeldKeys(kFrameInputs[input]);
             const StruckCells struck = playStep(player, StageDrawing::Skip);
             const MapId map =
@@ -395,9 +401,12 @@ void compactMaps(Search& search) {
 }
 
 // What a compaction needs besides the tables: a new number for each step
-// and each map set.
+// and each map set, the map set of each candidate, and the copies that
+// shrink the steps and the map sets while the old ones still stand.
 std::size_t compactionBytes(const Search& search) {
-    return (search.steps.size() + mapSetCount(search.maps)) * sizeof(std::uint32_t);
+    return (search.steps.size() + mapSetCount(search.maps)) * sizeof(std::uint32_t) +
+           (search.candidates.size() + 1) * sizeof(MapId) + search.steps.size() * sizeof(PathStep) +
+           mapSetBytes(search.maps);
 }
 
 bool fitsMemory(const Search& search) {
@@ -537,6 +546,7 @@ SolveResult searchStage(const SolveOptions& options) {
                       std::chrono::seconds(options.maxSeconds * kWallSecondsPerSecond) -
                       std::chrono::seconds(1)};
 
+    releaseFreedTablesToTheSystem();
     resetSearchProcess(options.clockStart);
     startStage(options.stage - 1);
     startMapSets(search.maps, currentMap);
@@ -631,8 +641,24 @@ SolveResult solveStage(const SolveOptions& options, std::vector<ProvePass>* pass
                                std::chrono::steady_clock::time_point began) {
         if (passes == nullptr) return;
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
-        passes->push_back({pass.beam, pass.knownClear, result.end, result.frames, result.lowerBound,
-                           took.count()});
+        const SearchStats& stats = result.stats;
+        long narrowest = stats.memoryNarrowedBeam;
+        if (stats.timeNarrowestBeam != 0 && (narrowest == 0 || stats.timeNarrowestBeam < narrowest))
+            narrowest = stats.timeNarrowestBeam;
+        int narrowedAt = stats.memoryNarrowedAtFrame;
+        if (stats.timeNarrowedAtFrame != 0 &&
+            (narrowedAt == 0 || stats.timeNarrowedAtFrame < narrowedAt))
+            narrowedAt = stats.timeNarrowedAtFrame;
+        ProvePass done;
+        done.beam = pass.beam;
+        done.knownClear = pass.knownClear;
+        done.narrowestBeam = narrowest;
+        done.narrowedAtFrame = narrowedAt;
+        done.end = result.end;
+        done.frames = result.frames;
+        done.lowerBound = result.lowerBound;
+        done.seconds = took.count();
+        passes->push_back(done);
     };
     if (!options.prove) {
         const auto began = std::chrono::steady_clock::now();

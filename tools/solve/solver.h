@@ -146,6 +146,10 @@ struct SolveResult {
 struct ProvePass {
     long beam = 0;       // 0: every state that could beat knownClear
     int knownClear = 0;  // the clear it had to beat, 0 if none
+    // The narrowest the memory bound or the budget made the beam, and the
+    // first frame either narrowed it; 0 if neither did.
+    long narrowestBeam = 0;
+    int narrowedAtFrame = 0;
     SearchEnd end = SearchEnd::FramesRanOut;
     int frames = 0;  // of its clear, or searched
     int lowerBound = 0;
