@@ -202,6 +202,19 @@ def test_publish_play_submit(server, data):
     return stage_id
 
 
+def test_admin_hides(server, exchange, db, stage_id):
+    def admin(*args):
+        return subprocess.run([exchange, "--db", db, "admin", *args], capture_output=True,
+                              text=True, timeout=DEADLINE)
+    check(admin("hide", stage_id).returncode == 0, "admin hide: done on the database")
+    check(server.call("GET", "/api/stages/" + stage_id)[0] == 404, "a hidden stage is not found")
+    check(server.call("GET", "/api/stages")[1]["stages"] == [], "nor listed")
+    check(admin("show", stage_id).returncode == 0, "admin show: back")
+    check(server.call("GET", "/api/stages/" + stage_id)[0] == 200, "and found again")
+    unknown = admin("hide", "0123456789abcdef")
+    check(unknown.returncode == 2 and "no stage" in unknown.stderr, "admin hide: an unknown stage")
+
+
 def test_hostile_input(server, data):
     key = make_key("hostile")
     for name, what in ((b'{"name": "bad \xff byte"}', "invalid UTF-8"),
@@ -416,7 +429,8 @@ def main():
             db = os.path.join(folder, "exchange.sqlite")
             count_runs = sqlite_counter(db)
         server = Server(args.exchange, db, folder, "--request-seconds", "2", "--key-rate", "50")
-        test_publish_play_submit(server, args.data)
+        stage_id = test_publish_play_submit(server, args.data)
+        test_admin_hides(server, args.exchange, db, stage_id)
         test_hostile_input(server, args.data)
         server.stop()
         test_rate_limits(args.exchange, db, folder)
