@@ -305,6 +305,41 @@ def test_rate_limits(exchange, db, folder):
     server.stop()
 
 
+def test_page_and_bounds(exchange, db, folder, data):
+    page = os.path.join(folder, "page")
+    os.makedirs(os.path.join(page, "sub"))
+    for name, text in (("index.html", "<p>pyoko</p>"), ("pyoko.js", "1"), ("pyoko.wasm", "\0asm"),
+                       ("sub/a.css", "p{}")):
+        with open(os.path.join(page, name), "w") as out:
+            out.write(text)
+    secret = os.path.join(folder, "secret.txt")
+    with open(secret, "w") as out:
+        out.write("not for the page")
+    os.symlink(secret, os.path.join(page, "leak.txt"))
+    server = Server(exchange, db, folder, "--page", page, "--max-replay-passes", "100")
+    for path, kind in (("/", "text/html"), ("/pyoko.js", "text/javascript"),
+                       ("/pyoko.wasm", "application/wasm"), ("/sub/a.css", "text/css")):
+        connection = http.client.HTTPConnection("127.0.0.1", server.port, timeout=DEADLINE)
+        connection.request("GET", path)
+        response = connection.getresponse()
+        response.read()
+        check(response.status == 200 and response.getheader("Content-Type", "").startswith(kind),
+              "page: %s served as %s" % (path, kind))
+    for path in ("/../secret.txt", "/%2e%2e/secret.txt", "/sub/..%2f..%2fsecret.txt", "/leak.txt",
+                 "/sub", "/nothing.html", "/%00"):
+        status, reply = raw_status(server.port, b"GET " + path.encode() +
+                                   b" HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+        check(status in (400, 404) and b"not for the page" not in reply,
+              "page: %s is not served (%d)" % (path, status))
+    link = open(os.path.join(data, "warp-run.link")).read().strip()
+    clear = open(os.path.join(data, "warp-run-clear.txt")).read()
+    status, body = server.call("POST", "/api/stages", {"stage": link, "name": "long",
+                                                       "recording": clear}, make_key("bound"))
+    check(status == 422 and "longer than 100 passes" in body.get("error", ""),
+          "a recording past --max-replay-passes is refused unplayed (%s)" % body)
+    server.stop()
+
+
 def test_sigterm_drains(exchange, db, folder):
     server = Server(exchange, db, folder)
     idle = socket.create_connection(("127.0.0.1", server.port))
@@ -434,6 +469,7 @@ def main():
         test_hostile_input(server, args.data)
         server.stop()
         test_rate_limits(args.exchange, db, folder)
+        test_page_and_bounds(args.exchange, db, folder, args.data)
         test_sigterm_drains(args.exchange, db, folder)
         test_durability(args.exchange, db, folder, args.data, count_runs)
     finally:
