@@ -5,6 +5,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <cstdio>
@@ -33,12 +34,15 @@ constexpr std::size_t kLongestLoggedTarget = 200;
 class Session;
 
 struct Server {
+    Server(const ServerSettings& chosen, Api& calls) : settings(chosen), api(calls) {}
     const ServerSettings& settings;
     Api& api;
     std::atomic<std::size_t> connections{0};
     std::mutex sessionsLock;
     std::map<Session*, std::weak_ptr<Session>> sessions;
     bool draining = false;  // under sessionsLock
+    // The API's writes, one at a time: replays are serialised anyway.
+    asio::thread_pool replays{1};
 };
 
 void logLine(const std::string& address, const std::string& method, const std::string& target,
@@ -151,20 +155,30 @@ private:
         if (failed) return onReadFailed(failed);
         waiting_ = false;
         const http::request<http::string_body>& request = parser_->get();
-        const std::string method(request.method_string());
         const std::string target(request.target());
-        auto response = std::make_shared<http::response<http::string_body>>();
-        response->version(11);
+        if (isApiTarget(target) && request.method() == http::verb::post) {
+            // A write may replay a run, which waits its turn for the game:
+            // off the connection threads, so that reads go on meanwhile.
+            ApiRequest call{std::string(request.method_string()), target, request.body(),
+                            std::string(request[http::field::authorization]), address_};
+            asio::post(
+                server_.replays, [self = shared_from_this(), call = std::move(call),
+                                  busy = asio::prefer(stream_.get_executor(),
+                                                      asio::execution::outstanding_work.tracked)] {
+                    ApiResponse answer = handleApi(self->server_.api, call);
+                    asio::post(self->stream_.get_executor(),
+                               [self, answer = std::move(answer)] { self->answerApi(answer); });
+                });
+            return;
+        }
         if (isApiTarget(target)) {
-            const ApiResponse answer =
+            return answerApi(
                 handleApi(server_.api,
-                          ApiRequest{method, target, request.body(),
-                                     std::string(request[http::field::authorization]), address_});
-            response->result(static_cast<unsigned>(answer.status));
-            response->set(http::field::content_type, "application/json");
-            response->set(http::field::cache_control, "no-store");
-            response->body() = answer.body;
-        } else if (request.method() == http::verb::get || request.method() == http::verb::head) {
+                          ApiRequest{std::string(request.method_string()), target, request.body(),
+                                     std::string(request[http::field::authorization]), address_}));
+        }
+        auto response = std::make_shared<http::response<http::string_body>>();
+        if (request.method() == http::verb::get || request.method() == http::verb::head) {
             StaticFile file = readStaticFile(server_.settings.pageFolder, splitTarget(target).path);
             response->result(static_cast<unsigned>(file.status));
             response->set(http::field::content_type, file.contentType);
@@ -175,12 +189,28 @@ private:
             response->set(http::field::content_type, "text/plain; charset=utf-8");
             response->body() = "method not allowed\n";
         }
+        send(response);
+    }
+
+    void answerApi(const ApiResponse& answer) {
+        auto response = std::make_shared<http::response<http::string_body>>();
+        response->result(static_cast<unsigned>(answer.status));
+        response->set(http::field::content_type, "application/json");
+        response->set(http::field::cache_control, "no-store");
+        response->body() = answer.body;
+        send(response);
+    }
+
+    // The answer to the request in parser_, logged and written.
+    void send(const std::shared_ptr<http::response<http::string_body>>& response) {
+        const http::request<http::string_body>& request = parser_->get();
+        response->version(11);
         response->keep_alive(request.keep_alive() && !draining_);
         response->prepare_payload();
         if (request.method() == http::verb::head) response->body().clear();
         const int status = response->result_int();
-        logLine(address_, method, target, status, response->body().size(), started_,
-                errorOf(status, response->body()));
+        logLine(address_, std::string(request.method_string()), std::string(request.target()),
+                status, response->body().size(), started_, errorOf(status, response->body()));
         write(response);
     }
 
@@ -250,7 +280,7 @@ int serve(const ServerSettings& settings, Api& api) {
                             ? settings.threads
                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     asio::io_context context(threads);
-    Server server{settings, api, {}, {}, {}, false};
+    Server server(settings, api);
     beast::error_code failed;
     const asio::ip::address address = asio::ip::make_address(settings.host, failed);
     if (failed) {
@@ -293,6 +323,7 @@ int serve(const ServerSettings& settings, Api& api) {
     for (int index = 1; index < threads; ++index) workers.emplace_back([&] { context.run(); });
     context.run();
     for (std::thread& worker : workers) worker.join();
+    server.replays.join();
     std::fprintf(stderr, "pyoko-exchange: stopped\n");
     return 0;
 }
