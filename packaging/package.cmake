@@ -29,7 +29,11 @@ install(TARGETS pyoko-sim pyoko-solve RUNTIME DESTINATION ${PYOKO_INSTALL_GAMESD
 find_program(PYOKO_SCDOC scdoc)
 if(PYOKO_SCDOC)
   set(PYOKO_MAN_PAGES)
-  foreach(page pyoko.6 pyoko-sim.6 pyoko-solve.6)
+  set(PYOKO_PAGES pyoko.6 pyoko-sim.6 pyoko-solve.6)
+  if(PYOKO_BUILD_EXCHANGE)
+    list(APPEND PYOKO_PAGES pyoko-exchange.6)
+  endif()
+  foreach(page ${PYOKO_PAGES})
     set(source ${PROJECT_SOURCE_DIR}/man/${page}.scd)
     set(output ${CMAKE_BINARY_DIR}/man/${page})
     add_custom_command(OUTPUT ${output} ${output}.gz

@@ -8,6 +8,8 @@ packages=(
   cmake g++ make pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libfontconfig-dev fonts-ipafont-gothic zlib1g-dev libcli11-dev libx11-dev libxrandr-dev nettle-dev
+  # pyoko-exchange: HTTP (Beast, header-only), JSON and its two stores.
+  libboost-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev
 )
 # The Debian package: cpack's dependency list needs dpkg-shlibdeps, the
 # manual pages scdoc.
@@ -25,6 +27,9 @@ if [[ "${1:-}" == "--tests" ]]; then
   # a keyboard).
   packages+=(xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils twm icewm
     sway xwayland grim wtype weston)
+  # The exchange's API tests start a PostgreSQL server of their own; its
+  # benchmarks (bench/exchange_*.sh) load it with wrk.
+  packages+=(postgresql wrk)
   # scripts/test-busy.sh: the load beside the tests.
   packages+=(stress-ng)
   # The distribution's checks of the package.
