@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cli/option_values.h"
+#include "platform/file_errors.h"
 #include "platform/session.h"
 #include "script/script.h"
 #include "text/shown_name.h"
@@ -43,7 +44,8 @@ bool openRecording(const SessionOptions& options, Session& session) {
     }
     if (error != 0) {
         std::fprintf(stderr, "pyoko: cannot record to '%s': %s\n",
-                     text::shownName(options.recordFile).c_str(), std::strerror(error));
+                     text::shownName(options.recordFile).c_str(),
+                     platform::fileErrorText(error).c_str());
         return false;
     }
     session.recording = true;

@@ -11,6 +11,7 @@
 #include "main/game.h"
 #include "main/ghost.h"
 #include "platform/headless/headless.h"
+#include "platform/program_signals.h"
 #include "script/script.h"
 #include "sim/draw_records.h"
 #include "sim/run_script.h"
@@ -111,6 +112,7 @@ int printLink(const CLI::App& app, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::posix::prepareProgramSignals("pyoko-sim");
     CLI::App app{"pyoko-sim: runs the game headless from a script of held keys.", "pyoko-sim"};
     Options options;
     defineOptions(app, options);

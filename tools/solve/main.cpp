@@ -18,6 +18,7 @@
 
 #include "cli/command_line.h"
 #include "platform/platform.h"
+#include "platform/program_signals.h"
 #include "solve/report.h"
 #include "solve/solver.h"
 #include "stage/layouts.h"
@@ -117,15 +118,21 @@ struct OutFile {
 
 bool openOut(const std::string& path, OutFile& out, std::string& error) {
     out.path = path;
-    out.descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    // Opening waits for nothing: a named pipe nobody reads is refused at once.
+    constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    out.descriptor = ::open(path.c_str(), kFlags);
     if (out.descriptor < 0 && errno == ENOENT) {
-        out.descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        out.descriptor = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
         out.created = out.descriptor >= 0;
     }
     if (out.descriptor < 0) {
-        error = "cannot write '" + text::shownName(path) + "': " + std::strerror(errno);
+        const std::string reason =
+            errno == ENXIO ? "a named pipe that nothing reads" : std::string(std::strerror(errno));
+        error = "cannot write '" + text::shownName(path) + "': " + reason;
         return false;
     }
+    // A reader there, the text goes to it at its pace.
+    ::fcntl(out.descriptor, F_SETFL, ::fcntl(out.descriptor, F_GETFL) & ~O_NONBLOCK);
     return true;
 }
 
@@ -299,6 +306,7 @@ int reportNotCleared(const Options& options, const solve::SolveResult& result) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::posix::prepareProgramSignals("pyoko-solve");
     CLI::App app{"pyoko-solve: finds a short clear of a stage with the game's own frame code.",
                  "pyoko-solve"};
     Options options;

@@ -166,6 +166,8 @@ void openAudioWhenDue();
 // with Escape: fatal signals from initialise() on, and sayWhyEnding().
 void prepareLastWords();
 void sayWhyEnding(const char* reason);
+// True once SIGHUP has arrived: the quit request it became is worded so.
+bool hungUp();
 
 // instance_lock.cpp
 bool acquireInstanceLock();

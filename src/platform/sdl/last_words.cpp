@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/program_signals.h"
 #include "platform/sdl/backend.h"
 
 namespace platform::sdl {
@@ -29,6 +30,27 @@ void sayFatalSignal(int signal) {
     (void)written;
 }
 
+volatile std::sig_atomic_t hangUpArrived = 0;
+
+// SDL turns SIGTERM, not SIGHUP, into its quit request: a hang-up is passed
+// on as one, so that the game and the editor end as they do for SIGTERM.
+// Before SDL has its handler, or after, it ends the game as it would have.
+void onHangUp(int signal) {
+    hangUpArrived = 1;
+    struct sigaction terminate {};
+    const bool windowListens = sigaction(SIGTERM, nullptr, &terminate) == 0 &&
+                               terminate.sa_handler != SIG_DFL && terminate.sa_handler != SIG_IGN &&
+                               !posix::isProgramSignalHandler(SIGTERM);
+    if (windowListens) {
+        std::raise(SIGTERM);
+        return;
+    }
+    constexpr char kLine[] = "pyoko: ended by SIGHUP (the terminal or session closed)\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 void onFatalSignal(int signal) {
     sayFatalSignal(signal);
     std::signal(signal, SIG_DFL);  // and end as the signal would have ended it
@@ -45,6 +67,13 @@ void prepareLastWords() {
             std::signal(signal, onFatalSignal);
         }
     }
+    // SDL installs its quit request for SIGTERM only where no handler is.
+    if (posix::isProgramSignalHandler(SIGTERM)) std::signal(SIGTERM, SIG_DFL);
+    struct sigaction hangUp {};
+    if (sigaction(SIGHUP, nullptr, &hangUp) == 0 &&
+        (hangUp.sa_handler == SIG_DFL || posix::isProgramSignalHandler(SIGHUP))) {
+        std::signal(SIGHUP, onHangUp);
+    }
     // A write to a closed pipe or socket (the X server gone, a recording's
     // reader gone) then fails with a reason instead of ending the game unheard.
     struct sigaction pipe {};
@@ -52,6 +81,8 @@ void prepareLastWords() {
         std::signal(SIGPIPE, SIG_IGN);
     }
 }
+
+bool hungUp() { return hangUpArrived != 0; }
 
 void sayWhyEnding(const char* reason) {
     static bool said = false;
