@@ -91,6 +91,8 @@ TEST_F(SavedFiles, ANamedPipeOrAWaitingDeviceIsRefusedAtOnce) {
         {kSolve + " --stage-file p.fifo --beam 10", "p.fifo: cannot read: a named pipe"},
         {kSolve + " --stage-file '" + kStage + "' --beam 10 --out p.fifo",
          "cannot write 'p.fifo': a named pipe that nothing reads"},
+        {kSim + " --trace p.fifo script.txt",
+         "cannot write trace 'p.fifo': a named pipe that nothing reads"},
         {kGame + " --stage-file 1=p.fifo", "p.fifo: cannot read: a named pipe"},
         {kGame + " --demo p.fifo", "p.fifo': cannot read: a named pipe"},
         {kGame + " --edit p.fifo", "p.fifo: cannot read: a named pipe"},
@@ -257,6 +259,14 @@ TEST_F(SavedFiles, ASaveGoesThroughSymbolicLinksAndKeepsOwnerAndMode) {
         }
         fs::remove(shared);
     }
+}
+
+TEST_F(SavedFiles, TheSolversClearGoesThroughALinkThatLeadsNowhereYet) {
+    fs::create_symlink("clear.txt", folder / "link.txt");
+    const Run result = run(kSolve + " --stage-file '" + kStage + "' --beam 1000 --out link.txt");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(isLinkTo(folder / "link.txt", "clear.txt"));
+    EXPECT_FALSE(readText(folder / "clear.txt").empty());
 }
 
 TEST_F(SavedFiles, ASaveReplacesTheNameGivenAndLeavesItsHardLinksAsTheyWere) {

@@ -18,6 +18,7 @@
 
 #include "cli/command_line.h"
 #include "platform/platform.h"
+#include "platform/posix_files.h"
 #include "platform/program_signals.h"
 #include "solve/report.h"
 #include "solve/solver.h"
@@ -106,13 +107,13 @@ void defineOptions(CLI::App& app, Options& options) {
 // writes nothing into it.
 struct OutFile {
     int descriptor = -1;
-    bool created = false;
     std::string path;
+    std::string created;  // the file this run made, at the end of any links
 
     ~OutFile() {
         if (descriptor < 0) return;
         ::close(descriptor);
-        if (created) ::unlink(path.c_str());
+        if (!created.empty()) ::unlink(created.c_str());
     }
 };
 
@@ -122,8 +123,10 @@ bool openOut(const std::string& path, OutFile& out, std::string& error) {
     constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     out.descriptor = ::open(path.c_str(), kFlags);
     if (out.descriptor < 0 && errno == ENOENT) {
-        out.descriptor = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
-        out.created = out.descriptor >= 0;
+        // A link that leads nowhere yet stays a link to the new file.
+        const std::string name = platform::posix::savedName(path);
+        out.descriptor = ::open(name.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+        if (out.descriptor >= 0) out.created = name;
     }
     if (out.descriptor < 0) {
         const std::string reason =
@@ -147,7 +150,7 @@ bool writeOut(OutFile& out, const std::string& text, std::string& error) {
         out.descriptor = -1;
         fault = platform::writeWholeFile(out.path.c_str(), text.data(), text.size());
         written = fault == 0;
-        if (!written && out.created) ::unlink(out.path.c_str());
+        if (!written && !out.created.empty()) ::unlink(out.created.c_str());
     } else {
         for (std::size_t done = 0; written && done < text.size();) {
             const ssize_t wrote = ::write(out.descriptor, text.data() + done, text.size() - done);
