@@ -115,10 +115,14 @@ std::string savedName(const std::string& path) {
         const ssize_t length = ::readlink(name.c_str(), target.data(), target.size());
         if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return name;
         target.resize(static_cast<std::size_t>(length));
+        // A relative target is read from the link's own folder.
         const std::size_t slash = name.rfind('/');
-        name = target.starts_with('/') || slash == std::string::npos
-                   ? target
-                   : name.substr(0, slash + 1) + target;
+        if (target.starts_with('/') || slash == std::string::npos) {
+            name = target;
+        } else {
+            name.resize(slash + 1);
+            name += target;
+        }
     }
     return name;
 }
