@@ -2,7 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -115,19 +115,23 @@ TEST(SimScript, ReadsFilesAndPipesBoundedAndRefusesWhatIsNoScript) {
         fs::temp_directory_path() / ("pyoko-script-" + std::to_string(getpid()));
     fs::create_directories(folder);
     std::ofstream(folder / "good.txt") << "1 J\n\n# c\r\n25 R";
-    const fs::path fifo = folder / "endless.fifo";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    // The writer fills the pipe with one line that never ends; less than a
+    // The writer fills a pipe with one line that never ends; less than a
     // pipe holds, so it finishes whether or not the reader stops early.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::thread writer([&] { std::ofstream(fifo) << std::string(16384, '1'); });
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const fs::path pipe = "/proc/self/fd/" + std::to_string(ends[0]);
+    std::thread writer([&] {
+        const std::string line(16384, '1');
+        if (::write(ends[1], line.data(), line.size()) < 0) std::perror("write");
+        ::close(ends[1]);
+    });
     const struct {
         fs::path path;
         std::string error;
         std::size_t steps;
     } cases[] = {
         {folder / "good.txt", "", 2},
-        {fifo, "line 1: longer than 4096 bytes", 0},
+        {pipe, "line 1: longer than 4096 bytes", 0},
         {folder, "a directory, not a script", 0},
         {folder / "missing.txt", "cannot read: No such file or directory", 0},
         {"/dev/zero", "line 1: longer than 4096 bytes", 0},
@@ -139,6 +143,7 @@ TEST(SimScript, ReadsFilesAndPipesBoundedAndRefusesWhatIsNoScript) {
         EXPECT_EQ(parse.steps.size(), c.steps) << c.path;
     }
     writer.join();
+    ::close(ends[0]);
     fs::remove_all(folder);
 }
 

@@ -461,8 +461,8 @@ TEST_F(SolveStageFileTest, AClearThatCannotBeWrittenSaysWhy) {
     std::ofstream(existing) << before;
     // The size limit holds for the solver alone: its words go out through a
     // pipe, which the limit does not cover.
-    run("(trap '' XFSZ; ulimit -f 0; " PYOKO_SOLVE_PATH " " + std::string(kExampleSolve) +
-            " --out '" + existing.string() + "' 2>&1; echo \"exit $?\") | cat",
+    run("(ulimit -f 0; " PYOKO_SOLVE_PATH " " + std::string(kExampleSolve) + " --out '" +
+            existing.string() + "' 2>&1; echo \"exit $?\") | cat",
         folder / "solve.out", out);
     EXPECT_NE(out.find("exit 2\n"), std::string::npos) << out;
     EXPECT_NE(out.find("pyoko-solve: cannot write '" + existing.string() + "': File too large\n"),

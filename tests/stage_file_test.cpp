@@ -198,24 +198,33 @@ TEST_F(StageFileTest, FilesThatAreNoStageFilesAreRefusedWithTheReason) {
     }
 }
 
-TEST_F(StageFileTest, APipeIsReadToItsEnd) {
-    const fs::path fifo = folder / "stage.fifo";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+TEST_F(StageFileTest, APipeIsReadToItsEndAndANamedOneIsRefused) {
+    // A pipe joined to its writer, as a shell's <(...) gives one.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
     const std::string text = gridText(layout_grids::kStage2, "\r\n");
     std::thread writer([&] {
         // Small pieces: the reader must not take one read for the whole file.
-        const int file = ::open(fifo.c_str(), O_WRONLY);
         for (std::size_t done = 0; done < text.size(); done += 100) {
             const std::size_t piece = std::min<std::size_t>(100, text.size() - done);
-            if (::write(file, text.data() + done, piece) < 0) break;
+            if (::write(ends[1], text.data() + done, piece) < 0) break;
         }
-        ::close(file);
+        ::close(ends[1]);
     });
     StageMap map{};
     std::string error;
-    EXPECT_TRUE(readStageFile(fifo.string(), map, error)) << error;
+    EXPECT_TRUE(readStageFile("/proc/self/fd/" + std::to_string(ends[0]), map, error)) << error;
     writer.join();
+    ::close(ends[0]);
     EXPECT_EQ(map, builtinStages[1]);
+
+    // A named one may never have a writer: refused at once, not waited on.
+    const fs::path fifo = folder / "stage.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(readStageFile(fifo.string(), map, error));
+    EXPECT_EQ(error, fifo.string() +
+                         ": cannot read: a named pipe or a terminal, which would wait for input; "
+                         "give a file, or pipe the text into standard input");
 }
 
 TEST_F(StageFileTest, AStageFileReplacesOnlyItsStageForEveryStart) {

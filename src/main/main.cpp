@@ -9,10 +9,12 @@
 #include "main/game.h"
 #include "main/ghost.h"
 #include "main/session.h"
+#include "platform/program_signals.h"
 #include "stage/stage_file.h"
 #include "text/shown_name.h"
 
 int main(int argc, char** argv) {
+    platform::posix::prepareProgramSignals("pyoko");
     // The command line comes before the platform, so that --help, --version
     // and a bad file need no display.
     CLI::App app{"Pyoko: a small trap platformer. Reach the flag; nothing is what it seems.",

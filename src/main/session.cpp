@@ -6,6 +6,7 @@
 
 #include "cli/command_line.h"
 #include "cli/option_values.h"
+#include "platform/file_errors.h"
 #include "platform/session.h"
 #include "script/script.h"
 #include "text/shown_name.h"
@@ -45,9 +46,10 @@ bool openRecording(const SessionOptions& options, Session& session) {
         return false;
     }
     if (error != 0) {
-        std::fprintf(
-            stderr, "pyoko: %s\n",
-            cli::shortened("cannot record to " + file + ": " + std::strerror(error)).c_str());
+        std::fprintf(stderr, "pyoko: %s\n",
+                     cli::shortened("cannot record to " + file + ": " +
+                                    platform::fileErrorText(error))
+                         .c_str());
         return false;
     }
     session.recording = true;

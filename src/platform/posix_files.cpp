@@ -2,7 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
+#if __has_include(<linux/magic.h>)
+#include <linux/magic.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -34,6 +38,46 @@ int renameNoReplace(const char* from, const char* to) {
     return 0;
 }
 
+// A pipe made with mkfifo, which has a name in a folder and may have no
+// writer for ever, unlike the pipes programs are joined by. One this program
+// was started with as standard input (`/dev/stdin < FIFO`) has its writer:
+// the shell waited for it.
+bool isWaitingPipe(int fd, const struct stat& status) {
+    struct stat input {};
+    if (::fstat(STDIN_FILENO, &input) == 0 && input.st_dev == status.st_dev &&
+        input.st_ino == status.st_ino) {
+        return false;
+    }
+#ifdef PIPEFS_MAGIC
+    struct statfs system {};
+    return ::fstatfs(fd, &system) != 0 || system.f_type != PIPEFS_MAGIC;
+#else
+    (void)fd;
+    return true;
+#endif
+}
+
+// Something that is no file but can be written in place, as a recording is
+// written, without waiting: /dev/null, /dev/full. A handle, or -1 with
+// `error` set (ESPIPE for a pipe, a socket or a terminal).
+int openDeviceInPlace(const std::string& path, const struct stat& status, int& error) {
+    if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
+        error = ESPIPE;
+        return -1;
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    if (::isatty(fd) || ::lseek(fd, 0, SEEK_CUR) < 0) {
+        ::close(fd);
+        error = ESPIPE;
+        return -1;
+    }
+    return fd;
+}
+
 RecordingFile* recordingFile(int handle) {
     if (handle < 0 || handle >= static_cast<int>(recordingFiles.size())) return nullptr;
     RecordingFile& file = recordingFiles[handle];
@@ -61,8 +105,41 @@ int createBeside(const std::string& path, std::string& temporary, int& error) {
     return -1;
 }
 
+std::string savedName(const std::string& path) {
+    std::string name = path;
+    // As many links as the system itself follows before giving up (ELOOP).
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat status {};
+        if (::lstat(name.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return name;
+        std::string target(static_cast<std::size_t>(status.st_size) + 1, '\0');
+        const ssize_t length = ::readlink(name.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return name;
+        target.resize(static_cast<std::size_t>(length));
+        // A relative target is read from the link's own folder.
+        const std::size_t slash = name.rfind('/');
+        if (target.starts_with('/') || slash == std::string::npos) {
+            name = target;
+        } else {
+            name.resize(slash + 1);
+            name += target;
+        }
+    }
+    return name;
+}
+
+void keepOwnerAndMode(int fd, const struct stat& replaced) {
+    // One not allowed to give the file away may still keep its group.
+    if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
+        [[maybe_unused]] const int kept = ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
+    }
+    // After the owner: changing it clears the set-user-ID bits.
+    ::fchmod(fd, replaced.st_mode & 07777);
+}
+
 int openFileToRead(const char* path, int& error) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Opening never waits: a named pipe would wait for a writer, a serial
+    // line for its carrier.
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     struct stat status {};
     if (fd < 0 || ::fstat(fd, &status) != 0) {
         error = errno;
@@ -73,6 +150,17 @@ int openFileToRead(const char* path, int& error) {
         ::close(fd);
         error = EISDIR;
         return -1;
+    }
+    if (S_ISFIFO(status.st_mode) && isWaitingPipe(fd, status)) {
+        ::close(fd);
+        error = EAGAIN;
+        return -1;
+    }
+    // A file, and a pipe some program already writes into (standard input,
+    // a shell's <(...)), are read as they come. A device or a terminal stays
+    // unwaited-for: one with nothing to give now fails its read with EAGAIN.
+    if (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode)) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
     return fd;
 }
@@ -98,12 +186,10 @@ void closeFileToRead(int handle) { ::close(handle); }
 
 int createRecordingFile(const char* path, bool replace, int& error) {
     RecordingFile file;
-    file.path = path;
+    file.path = savedName(path);
     file.replace = replace;
     struct stat status {};
-    const bool exists = ::lstat(path, &status) == 0;
-    // A link counts as what it leads to; one leading nowhere is replaced.
-    if (exists && S_ISLNK(status.st_mode)) ::stat(path, &status);
+    const bool exists = ::stat(file.path.c_str(), &status) == 0;
     if (exists && S_ISDIR(status.st_mode)) {
         error = EISDIR;
         return -1;
@@ -112,11 +198,11 @@ int createRecordingFile(const char* path, bool replace, int& error) {
         error = EEXIST;
         return -1;
     }
-    if (exists && !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
-        file.fd = ::open(path, O_WRONLY | O_CLOEXEC);
-        if (file.fd < 0) error = errno;
+    if (exists && !S_ISREG(status.st_mode)) {
+        file.fd = openDeviceInPlace(file.path, status, error);
     } else {
         file.fd = createBeside(file.path, file.temporary, error);
+        if (file.fd >= 0 && exists) keepOwnerAndMode(file.fd, status);
     }
     if (file.fd < 0) return -1;
     for (std::size_t handle = 0; handle < recordingFiles.size(); ++handle) {

@@ -2,6 +2,8 @@
 // headless one puts its files served from memory in front of them.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,5 +24,15 @@ int closeRecordingFile(int handle);
 // hidden, and telling whose it is should a crash leave it behind. Its
 // descriptor, or -1 with `error` set and `temporary` empty.
 int createBeside(const std::string& path, std::string& temporary, int& error);
+
+// The name a save of `path` goes to: the file at the end of its symbolic
+// links, even one that does not exist yet, so that the links stay links.
+// `path` itself when it is no link.
+std::string savedName(const std::string& path);
+
+// Gives the new file `fd` the owner, group and permissions of the file it
+// replaces, as far as this process may: a file saved by its group or by
+// root stays its owner's.
+void keepOwnerAndMode(int fd, const struct stat& replaced);
 
 }  // namespace platform::posix

@@ -5,24 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "platform/platform.h"
 #include "platform/posix_files.h"
 
 namespace {
-
-// The file a link at `path` leads to, so that saving through a link keeps
-// the link; `path` itself when it is no link or leads nowhere yet.
-std::string followLinks(const char* path) {
-    struct stat status {};
-    if (::lstat(path, &status) != 0 || !S_ISLNK(status.st_mode)) return path;
-    char resolved[PATH_MAX];
-    return ::realpath(path, resolved) != nullptr ? resolved : path;
-}
 
 int writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
@@ -50,7 +39,7 @@ void syncFolderOf(const std::string& path) {
 namespace platform {
 
 int writeWholeFile(const char* path, const char* data, std::size_t size) {
-    const std::string target = followLinks(path);
+    const std::string target = platform::posix::savedName(path);
     struct stat status {};
     const bool exists = ::stat(target.c_str(), &status) == 0;
     if (exists && S_ISDIR(status.st_mode)) return EISDIR;
@@ -62,7 +51,7 @@ int writeWholeFile(const char* path, const char* data, std::size_t size) {
     int error = 0;
     const int fd = platform::posix::createBeside(target, temporary, error);
     if (fd < 0) return error;
-    if (exists) ::fchmod(fd, status.st_mode & 07777);
+    if (exists) platform::posix::keepOwnerAndMode(fd, status);
     error = writeAll(fd, data, size);
     if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;

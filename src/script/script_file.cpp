@@ -1,7 +1,7 @@
 // Scripts read through the platform's files, a piece at a time.
 #include <cerrno>
-#include <cstring>
 
+#include "platform/file_errors.h"
 #include "platform/platform.h"
 #include "script/script.h"
 
@@ -14,7 +14,7 @@ ScriptParse readScriptFile(const std::string& path) {
     const int file = platform::openFileToRead(path.c_str(), error);
     if (file < 0) {
         failed.error = error == EISDIR ? "a directory, not a script"
-                                       : std::string("cannot read: ") + std::strerror(error);
+                                       : "cannot read: " + platform::fileErrorText(error);
         return failed;
     }
     // The pending part of a line never exceeds the bound plus one chunk.
@@ -23,7 +23,7 @@ ScriptParse readScriptFile(const std::string& path) {
     for (;;) {
         const long got = platform::readFile(file, chunk, sizeof chunk, error);
         if (got < 0) {
-            failed.error = "cannot read: " + std::string(std::strerror(error));
+            failed.error = "cannot read: " + platform::fileErrorText(error);
             platform::closeFileToRead(file);
             return failed;
         }

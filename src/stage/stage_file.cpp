@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/file_errors.h"
 #include "platform/platform.h"
 #include "stage/layouts.h"
 #include "stage/stage_link.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-std::string cannotRead(int error) { return std::string("cannot read: ") + std::strerror(error); }
+std::string cannotRead(int error) { return "cannot read: " + platform::fileErrorText(error); }
 
 // The whole file, or false with the reason. Reads at most one byte past the
 // limit, so a device or a pipe without end cannot make it grow.

@@ -146,9 +146,10 @@ def focus(case, x, start):
 
 def last_words(case, x, start):
     """Ended by anything but Escape, the game says why in one line on stderr:
-    a quit request (SIGTERM) ends it with status 0, a fatal signal as that
-    signal would."""
+    a quit request (SIGTERM, or SIGHUP as the terminal closes) ends it with
+    status 0, a fatal signal as that signal would."""
     for signal_number, status, words in ((signal.SIGTERM, 0, "asked to quit"),
+                                         (signal.SIGHUP, 0, "hung up (SIGHUP"),
                                          (signal.SIGSEGV, -signal.SIGSEGV, "stopped by signal 11")):
         game = start(case.play_folder())
         game.wait_for_window()

@@ -1,6 +1,9 @@
 // pyoko-sim: runs the game's own frame loop on the headless platform from a
 // script of held keys, optionally tracing every pass, and prints the
 // best-times table at the end.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +14,7 @@
 #include "main/game.h"
 #include "main/ghost.h"
 #include "platform/headless/headless.h"
+#include "platform/program_signals.h"
 #include "script/script.h"
 #include "sim/draw_records.h"
 #include "sim/run_script.h"
@@ -109,9 +113,22 @@ int printLink(const CLI::App& app, const std::string& path) {
     return 0;
 }
 
+// As fopen(path, "w"), but a named pipe nobody reads fails at once (ENXIO)
+// instead of waiting for a reader.
+std::FILE* openTrace(const std::string& path) {
+    const int fd = ::open(path.c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd < 0) return nullptr;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(fd, "w");
+    if (file == nullptr) ::close(fd);
+    return file;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::posix::prepareProgramSignals("pyoko-sim");
     CLI::App app{"pyoko-sim: runs the game headless from a script of held keys.", "pyoko-sim"};
     Options options;
     defineOptions(app, options);
@@ -149,10 +166,12 @@ int main(int argc, char** argv) {
 
     std::FILE* trace = nullptr;
     if (!options.tracePath.empty()) {
-        trace = std::fopen(options.tracePath.c_str(), "w");
+        trace = openTrace(options.tracePath);
         if (trace == nullptr) {
-            return cli::refuse(app, "cannot write trace '" + text::shownName(options.tracePath) +
-                                        "': " + std::strerror(errno));
+            const std::string reason = errno == ENXIO ? "a named pipe that nothing reads"
+                                                      : std::string(std::strerror(errno));
+            return cli::refuse(
+                app, "cannot write trace '" + text::shownName(options.tracePath) + "': " + reason);
         }
         std::fprintf(trace, "%s\n", sim::traceHeader(options.draws).c_str());
     }

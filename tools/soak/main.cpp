@@ -21,6 +21,7 @@
 #include "cli/option_values.h"
 #include "main/game.h"
 #include "platform/headless/headless.h"
+#include "platform/program_signals.h"
 #include "soak/invariants.h"
 #include "stage/stage_map.h"
 #include "title/best_times.h"
@@ -261,6 +262,7 @@ void printTally(const Options& options, const Tally& tally) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::posix::prepareProgramSignals("pyoko-soak");
     CLI::App app{"pyoko-soak: the real frame loop under seeded random keys, every pass checked.",
                  "pyoko-soak"};
     Options options;

@@ -18,6 +18,8 @@
 
 #include "cli/command_line.h"
 #include "platform/platform.h"
+#include "platform/posix_files.h"
+#include "platform/program_signals.h"
 #include "solve/report.h"
 #include "solve/solver.h"
 #include "stage/layouts.h"
@@ -105,27 +107,35 @@ void defineOptions(CLI::App& app, Options& options) {
 // writes nothing into it.
 struct OutFile {
     int descriptor = -1;
-    bool created = false;
     std::string path;
+    std::string created;  // the file this run made, at the end of any links
 
     ~OutFile() {
         if (descriptor < 0) return;
         ::close(descriptor);
-        if (created) ::unlink(path.c_str());
+        if (!created.empty()) ::unlink(created.c_str());
     }
 };
 
 bool openOut(const std::string& path, OutFile& out, std::string& error) {
     out.path = path;
-    out.descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    // Opening waits for nothing: a named pipe nobody reads is refused at once.
+    constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    out.descriptor = ::open(path.c_str(), kFlags);
     if (out.descriptor < 0 && errno == ENOENT) {
-        out.descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        out.created = out.descriptor >= 0;
+        // A link that leads nowhere yet stays a link to the new file.
+        const std::string name = platform::posix::savedName(path);
+        out.descriptor = ::open(name.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+        if (out.descriptor >= 0) out.created = name;
     }
     if (out.descriptor < 0) {
-        error = "cannot write '" + text::shownName(path) + "': " + std::strerror(errno);
+        const std::string reason =
+            errno == ENXIO ? "a named pipe that nothing reads" : std::string(std::strerror(errno));
+        error = "cannot write '" + text::shownName(path) + "': " + reason;
         return false;
     }
+    // A reader there, the text goes to it at its pace.
+    ::fcntl(out.descriptor, F_SETFL, ::fcntl(out.descriptor, F_GETFL) & ~O_NONBLOCK);
     return true;
 }
 
@@ -140,7 +150,7 @@ bool writeOut(OutFile& out, const std::string& text, std::string& error) {
         out.descriptor = -1;
         fault = platform::writeWholeFile(out.path.c_str(), text.data(), text.size());
         written = fault == 0;
-        if (!written && out.created) ::unlink(out.path.c_str());
+        if (!written && !out.created.empty()) ::unlink(out.created.c_str());
     } else {
         for (std::size_t done = 0; written && done < text.size();) {
             const ssize_t wrote = ::write(out.descriptor, text.data() + done, text.size() - done);
@@ -309,6 +319,7 @@ int reportNotCleared(const Options& options, const solve::SolveResult& result) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::posix::prepareProgramSignals("pyoko-solve");
     CLI::App app{"pyoko-solve: finds a short clear of a stage with the game's own frame code.",
                  "pyoko-solve"};
     Options options;

@@ -166,7 +166,7 @@ void openAudioWhenDue();
 // with Escape: fatal signals from initialise() on, and sayWhyEnding().
 void prepareLastWords();
 void sayWhyEnding(const char* reason);
-// Whether SIGHUP has arrived, which the game takes as a request to quit.
+// True once SIGHUP has arrived: the quit request it became is worded so.
 bool hungUp();
 
 // instance_lock.cpp

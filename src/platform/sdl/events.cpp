@@ -30,7 +30,9 @@ bool isFullscreenKey(const SDL_KeyboardEvent& key) {
 // desktop session.
 constexpr const char* kAskedToQuit = "asked to quit (SIGINT, SIGTERM or the session ending)";
 constexpr const char* kWindowClosed = "the window was closed";
-constexpr const char* kHungUp = "hung up (SIGHUP)";
+constexpr const char* kHungUp = "hung up (SIGHUP: the terminal or session closed)";
+
+const char* askedToQuitReason() { return hungUp() ? kHungUp : kAskedToQuit; }
 
 void requestQuit(const char* reason) {
     sayWhyEnding(reason);
@@ -77,7 +79,7 @@ void handleWindowEvent(const SDL_WindowEvent& event) {
 void handleEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
-            requestQuit(kAskedToQuit);
+            requestQuit(askedToQuitReason());
             break;
         case SDL_WINDOWEVENT:
             if (event.window.windowID == SDL_GetWindowID(screen.window)) {
@@ -174,7 +176,7 @@ bool quitArrived() {
             closed || (!screen.editing && events[index].window.event == SDL_WINDOWEVENT_CLOSE &&
                        events[index].window.windowID == SDL_GetWindowID(screen.window));
     }
-    if (asked || closed) requestQuit(closed ? kWindowClosed : kAskedToQuit);
+    if (asked || closed) requestQuit(closed ? kWindowClosed : askedToQuitReason());
     return asked || closed;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/program_signals.h"
 #include "platform/sdl/backend.h"
 
 namespace platform::sdl {
@@ -29,12 +30,26 @@ void sayFatalSignal(int signal) {
     (void)written;
 }
 
-// A hang-up (the terminal closed, a service manager's reload) ends the game
-// as SIGTERM does, through the window's quit request, so that it says why
-// and the editor keeps unsaved work.
 volatile std::sig_atomic_t hangUpArrived = 0;
 
-void onHangUp(int /*signal*/) { hangUpArrived = 1; }
+// SDL turns SIGTERM, not SIGHUP, into its quit request: a hang-up is passed
+// on as one, so that the game and the editor end as they do for SIGTERM.
+// Before SDL has its handler, or after, it ends the game as it would have.
+void onHangUp(int signal) {
+    hangUpArrived = 1;
+    struct sigaction terminate {};
+    const bool windowListens = sigaction(SIGTERM, nullptr, &terminate) == 0 &&
+                               terminate.sa_handler != SIG_DFL && terminate.sa_handler != SIG_IGN &&
+                               !posix::isProgramSignalHandler(SIGTERM);
+    if (windowListens) {
+        std::raise(SIGTERM);
+        return;
+    }
+    constexpr char kLine[] = "pyoko: ended by SIGHUP (the terminal or session closed)\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
 
 void onFatalSignal(int signal) {
     sayFatalSignal(signal);
@@ -52,8 +67,11 @@ void prepareLastWords() {
             std::signal(signal, onFatalSignal);
         }
     }
+    // SDL installs its quit request for SIGTERM only where no handler is.
+    if (posix::isProgramSignalHandler(SIGTERM)) std::signal(SIGTERM, SIG_DFL);
     struct sigaction hangUp {};
-    if (sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler == SIG_DFL) {
+    if (sigaction(SIGHUP, nullptr, &hangUp) == 0 &&
+        (hangUp.sa_handler == SIG_DFL || posix::isProgramSignalHandler(SIGHUP))) {
         std::signal(SIGHUP, onHangUp);
     }
     // A write to a closed pipe or socket (the X server gone, a recording's
