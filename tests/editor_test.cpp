@@ -578,8 +578,8 @@ TEST_F(EditorTest, ThePanelNamesEveryActionAndTilesByNamesThatDoNotLookAlike) {
         if (text.x >= 16 * kTileSize && text.y >= editor_layout::kKeysY) help.push_back(text);
     }
     for (const char* action : {"Enter", "P 列", "C クリア", "D クリア", "L 共有", "T 名前",
-                               "Ctrl+S", "Ctrl+Z/Y", "右ドラッグ", "Shift+ドラッグ", "F ペン",
-                               "ホイール", "Space+ドラッグ", "中ドラッグ", "Home", "Esc"}) {
+                               "Ctrl+S", "Ctrl+Shift+S", "Ctrl+Z/Y", "右ドラッグ", "Shift+ドラッグ",
+                               "F ペン", "ホイール", "Space/", "中ドラッグ", "Home", "Esc"}) {
         bool listed = false;
         for (const headless::DrawnText& text : help) {
             listed = listed || text.text.find(action) != std::string::npos;

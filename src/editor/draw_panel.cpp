@@ -23,10 +23,10 @@ constexpr int kTextWidth = kPanelWidth - 8;
 constexpr int kKeysFontSize = 12;
 constexpr int kKeysLineHeight = 12;
 constexpr const char* kKeys[] = {
-    "Enter 試遊",          "P 列から練習",    "C クリア確認",       "D クリアを見る",
-    "L 共有(リンク)",      "Ctrl+S 保存",     "Ctrl+Z/Y 戻す/進む", "右ドラッグ 消す",
-    "Shift+ドラッグ 四角", "F ペン/四角",     "1-9 [ ] タイル選択", "ホイール ←→ 移動",
-    "Space+ドラッグ 移動", "中ドラッグ 移動", "Home End 端へ",      "T 名前 Esc 閉じる",
+    "Enter 試遊",           "P 列から練習",      "C クリア確認",       "D クリアを見る",
+    "L 共有(リンク)",       "Ctrl+S 保存",       "Ctrl+Z/Y 戻す/進む", "右ドラッグ 消す",
+    "Shift+ドラッグ 四角",  "F ペン/四角",       "1-9 [ ] タイル選択", "ホイール ←→ 移動",
+    "Space/中ドラッグ移動", "Ctrl+Shift+S 別名", "Home End 端へ",      "T 名前 Esc 閉じる",
 };
 
 ui::Box slotBox(int slot) {

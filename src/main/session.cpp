@@ -46,10 +46,10 @@ bool openRecording(const SessionOptions& options, Session& session) {
         return false;
     }
     if (error != 0) {
-        std::fprintf(stderr, "pyoko: %s\n",
-                     cli::shortened("cannot record to " + file + ": " +
-                                    platform::fileErrorText(error))
-                         .c_str());
+        std::fprintf(
+            stderr, "pyoko: %s\n",
+            cli::shortened("cannot record to " + file + ": " + platform::fileErrorText(error))
+                .c_str());
         return false;
     }
     session.recording = true;
