@@ -155,7 +155,16 @@ private:
         const std::string target(request.target());
         auto response = std::make_shared<http::response<http::string_body>>();
         response->version(11);
-        if (isApiTarget(target)) {
+        if (isApiTarget(target) && request.method() == http::verb::options) {
+            // A page from another site may read and write here: the API
+            // takes no cookies, its only authority is a key the caller made
+            // and holds itself, so no site can act with another's.
+            response->result(http::status::no_content);
+            response->set(http::field::access_control_allow_origin, "*");
+            response->set(http::field::access_control_allow_methods, "GET, POST, PUT, DELETE");
+            response->set(http::field::access_control_allow_headers, "Authorization, Content-Type");
+            response->set(http::field::access_control_max_age, "86400");
+        } else if (isApiTarget(target)) {
             const ApiResponse answer =
                 handleApi(server_.api,
                           ApiRequest{method, target, request.body(),
@@ -163,6 +172,7 @@ private:
             response->result(static_cast<unsigned>(answer.status));
             response->set(http::field::content_type, "application/json");
             response->set(http::field::cache_control, "no-store");
+            response->set(http::field::access_control_allow_origin, "*");
             response->body() = answer.body;
         } else if (request.method() == http::verb::get || request.method() == http::verb::head) {
             StaticFile file = readStaticFile(server_.settings.pageFolder, splitTarget(target).path);
