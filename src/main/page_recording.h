@@ -1,8 +1,8 @@
-// The keys of every pass the page plays, kept in memory from the game's
-// start (or its start over for a ghost), so that the page can send its
-// session to a stage exchange, which replays it to find its times. The page
-// plays on the game clock meanwhile, as a desktop --record does, so the
-// replay computes the very frames the player saw.
+// The keys of every pass the page plays on a stage of a stage exchange,
+// kept in memory from the game's start (or its start over for a ghost), so
+// that the page can send its session to the exchange, which replays it to
+// find its times. The page plays on the game clock meanwhile, as a desktop
+// --record does, so the replay computes the very frames the player saw.
 #pragma once
 
 #include <string>
