@@ -143,7 +143,9 @@ build_dep() {
   key=$(
     echo "$toolchain"
     echo "source: $(cat "$deps/src/$name.fetched")"
-    echo "options: $*"
+    # The clone's own path may be among the options; the files it names are
+    # in the key by their contents below, so every clone shares one build.
+    echo "options: ${*//$root/<clone>}"
     if [[ -d $root/web/$name ]]; then (cd "$root" && sha256sum web/"$name"/*); fi
     for library in $built_on; do cat "$prefix/.$library.built"; done
   )

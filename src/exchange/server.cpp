@@ -156,6 +156,18 @@ private:
         waiting_ = false;
         const http::request<http::string_body>& request = parser_->get();
         const std::string target(request.target());
+        if (isApiTarget(target) && request.method() == http::verb::options) {
+            // A page from another site may read and write here: the API
+            // takes no cookies, its only authority is a key the caller made
+            // and holds itself, so no site can act with another's.
+            auto preflight = std::make_shared<http::response<http::string_body>>();
+            preflight->result(http::status::no_content);
+            preflight->set(http::field::access_control_allow_origin, "*");
+            preflight->set(http::field::access_control_allow_methods, "GET, POST, PUT, DELETE");
+            preflight->set(http::field::access_control_allow_headers, "Authorization, Content-Type");
+            preflight->set(http::field::access_control_max_age, "86400");
+            return send(preflight);
+        }
         if (isApiTarget(target) && request.method() == http::verb::post) {
             // A write may replay a run, which waits its turn for the game:
             // off the connection threads, so that reads go on meanwhile.
@@ -197,6 +209,7 @@ private:
         response->result(static_cast<unsigned>(answer.status));
         response->set(http::field::content_type, "application/json");
         response->set(http::field::cache_control, "no-store");
+        response->set(http::field::access_control_allow_origin, "*");
         response->body() = answer.body;
         send(response);
     }

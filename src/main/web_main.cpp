@@ -11,6 +11,7 @@
 #include "editor/open_file.h"
 #include "main/game.h"
 #include "main/ghost.h"
+#include "main/page_recording.h"
 #include "main/page_request.h"
 #include "platform/platform.h"
 #include "platform/web/kept_files.h"
@@ -57,6 +58,9 @@ Game startedGame{};
 constexpr std::int64_t kGhostClockStart = 10000000;  // pyoko-sim's default
 // The shared stage's link text; empty when the page plays the built-in stages.
 std::string sharedLinkText;
+// Played on the game clock and recorded: a stage of a stage exchange, whose
+// runs the page may send to be verified (main/page_recording.h).
+bool recordingRuns = false;
 
 // NOLINTBEGIN: the page's script, as emscripten takes it.
 EM_JS(int, ghostScriptBytes, (), { return Module.ghostScript ? Module.ghostScript.length : -1; });
@@ -76,6 +80,14 @@ EM_JS(void, reckonSharedStageSha256, (const char* text), {
 EM_JS(int, sharedStageSha256Known, (), { return Module.sharedStageSha256 == null ? 0 : 1; });
 EM_JS(void, readSharedStageSha256, (char* buffer),
       { stringToUTF8(Module.sharedStageSha256, buffer, 65); });
+// The page asks for the session's recording (to send it to a stage
+// exchange) and gets it after the next pass: it never waits on the game.
+EM_JS(int, exchangeStagePlayed, (), { return Module.exchangeStage ? 1 : 0; });
+EM_JS(int, recordingWanted, (), { return Module.recordingWanted ? 1 : 0; });
+EM_JS(void, giveRecording, (const char* text), {
+    Module.recordingWanted = false;
+    if (Module.onRecording) Module.onRecording(UTF8ToString(text));
+});
 // NOLINTEND
 
 // The stages a ghost's script must have been recorded with: the shared one,
@@ -117,6 +129,7 @@ void takeGhost() {
     bestDeaths = deaths;
     game = startedGame;
     deadline = 0.0;
+    if (recordingRuns) startPageRecording();
     tellGhost(ready ? "Ghost ready: start its stage"
                     : "Ghost not raced: the script starts no run of a stage");
 }
@@ -157,8 +170,19 @@ Document pageDocument(const PageRequest& request) {
 
 bool runPass() { return editing ? runEditorPass(editor, game) : runLoopPass(game); }
 
+// The recording names the shared stage once its SHA-256 is known; without
+// it the recording is a plain script, which the exchange replays on the
+// stage it is sent for.
+void answerRecordingRequest() {
+    if (!recordingRuns || recordingWanted() == 0) return;
+    std::vector<script::RecordedStageFile> stages;
+    if (!pageStages(stages) || (!stages.empty() && stages[0].sha256.empty())) stages.clear();
+    giveRecording(pageRecordingText(stages).c_str());
+}
+
 void runPaced() {
     if (!editing && gameState == Title) takeGhost();
+    answerRecordingRequest();
     double now = emscripten_get_now();
     if (deadline != 0.0 && now < deadline - kEarlyMs) return;
     deadline =
@@ -173,9 +197,12 @@ void runPaced() {
         } else {
             EM_ASM(if (Module.onGameEnd) Module.onGameEnd(););
         }
-    } else if (++passesRun == kFirstPicturePass) {
-        EM_ASM(Module.firstPictureMs = performance.now();
-               if (Module.onFirstPicture) Module.onFirstPicture(););
+    } else {
+        if (recordingRuns) recordPagePass();
+        if (++passesRun == kFirstPicturePass) {
+            EM_ASM(Module.firstPictureMs = performance.now();
+                   if (Module.onFirstPicture) Module.onFirstPicture(););
+        }
     }
 }
 
@@ -201,6 +228,10 @@ int main() {
     }
     if (startGame(game) != 0) return -1;
     startedGame = game;
+    // Only a stage of an exchange is played on the game clock and recorded:
+    // everything else plays as it always has.
+    recordingRuns = !editing && exchangeStagePlayed() != 0;
+    if (recordingRuns) startPageRecording();
     if (editing) platform::beginEditing();
     // 0 frames a second: the browser's animation frames set the pace.
     emscripten_set_main_loop(runPaced, 0, false);

@@ -202,6 +202,36 @@ def test_publish_play_submit(server, data):
     return stage_id
 
 
+def test_cross_site(server):
+    """A page served from elsewhere reads and writes with its own key: the
+    API answers the browser's preflight and lets any site read its answers."""
+    connection = http.client.HTTPConnection("127.0.0.1", server.port, timeout=DEADLINE)
+    connection.request("OPTIONS", "/api/stages/0123456789abcdef/runs",
+                       headers={"Origin": "http://elsewhere.example",
+                                "Access-Control-Request-Method": "POST",
+                                "Access-Control-Request-Headers": "authorization, content-type"})
+    response = connection.getresponse()
+    response.read()
+    allowed_headers = (response.getheader("Access-Control-Allow-Headers") or "").lower()
+    check(response.status == 204 and response.getheader("Access-Control-Allow-Origin") == "*"
+          and "POST" in (response.getheader("Access-Control-Allow-Methods") or "")
+          and "authorization" in allowed_headers and "content-type" in allowed_headers,
+          "preflight: a POST with a key is allowed from any site (%s %s)"
+          % (response.status, response.getheaders()))
+    for method, path in (("GET", "/api/stages"), ("GET", "/api/stages/0123456789abcdef")):
+        connection.request(method, path, headers={"Origin": "http://elsewhere.example"})
+        response = connection.getresponse()
+        response.read()
+        check(response.getheader("Access-Control-Allow-Origin") == "*",
+              "%s %s (%d) readable from any site" % (method, path, response.status))
+    connection.request("OPTIONS", "/index.html")
+    response = connection.getresponse()
+    response.read()
+    check(response.status == 405 and response.getheader("Access-Control-Allow-Origin") is None,
+          "the page's own files are not offered to other sites (%d)" % response.status)
+    connection.close()
+
+
 def test_admin_hides(server, exchange, db, stage_id):
     def admin(*args):
         return subprocess.run([exchange, "--db", db, "admin", *args], capture_output=True,
@@ -467,6 +497,7 @@ def main():
         stage_id = test_publish_play_submit(server, args.data)
         test_admin_hides(server, args.exchange, db, stage_id)
         test_hostile_input(server, args.data)
+        test_cross_site(server)
         server.stop()
         test_rate_limits(args.exchange, db, folder)
         test_page_and_bounds(args.exchange, db, folder, args.data)

@@ -3,7 +3,7 @@
 machine, opened in Debian's headless Chromium through chromedriver (Selenium),
 driven with real key events and judged from screenshots.
 
-    browser_test.py PAGE_FOLDER ARTIFACT_FOLDER
+    browser_test.py PAGE_FOLDER ARTIFACT_FOLDER [--exchange PROGRAM] [--steps a,b]
 
 The picture each check judges is kept in ARTIFACT_FOLDER, with the page's
 console and chromedriver's log. The picture is found inside the canvas by the
@@ -17,6 +17,7 @@ busy machine, which costs nothing when the page answers early. The test is a
 list of steps (STEPS at the end) played in order on one page.
 """
 
+import argparse
 import base64
 import contextlib
 import functools
@@ -26,9 +27,13 @@ import io
 import json
 import re
 import shutil
+import subprocess
 import sys
+import tempfile
 import threading
 import time
+import urllib.error
+import urllib.request
 from pathlib import Path
 
 import numpy as np
@@ -1405,15 +1410,160 @@ def page_weight(s):
           f"({', '.join(f'{name} {size}' for name, size in solver.items())})", flush=True)
 
 
+# ----------------------------------------------------- the stage exchange
+
+# A stage cleared by holding Right: a floor all the way to the goal line.
+WALK_ROWS = ["#" * 140] + ["." * 140] * 13 + ["#" * 140]
+# Its clear as pyoko-sim plays it from the title page: Jump starts stage 1.
+WALK_CLEAR = "1 J\n25 -\n3000 R\n"
+EXCHANGE_MESSAGE = "document.getElementById('exchange-message').textContent"
+BOARD_TIMES = "[...document.querySelectorAll('#exchange-board tr')].map((row) => row.cells[0].textContent)"
+
+
+class Exchange:
+    """pyoko-exchange on a free port with a fresh SQLite file, serving the
+    built page too."""
+
+    def __init__(self, program, page_folder, folder):
+        self.log_path = folder / "exchange.log"
+        self.log = open(self.log_path, "wb")
+        self.process = subprocess.Popen(
+            [str(program), "--listen", "127.0.0.1:0", "--db", str(folder / "exchange.sqlite"),
+             "--page", str(page_folder), "--key-rate", "0", "--address-rate", "0"],
+            stdout=subprocess.DEVNULL, stderr=self.log)
+        address = wait_until(self.listening, bool)
+        check(address, f"pyoko-exchange listens ({self.log_path.read_text()})")
+        self.url = "http://" + address
+
+    def listening(self):
+        if self.process.poll() is not None:
+            raise Failure(f"pyoko-exchange ended at start: {self.log_path.read_text()}")
+        for line in self.log_path.read_text().splitlines():
+            if "listening on http://" in line:
+                return line.split("http://", 1)[1].rstrip("/")
+        return ""
+
+    def call(self, method, path, body, key):
+        request = urllib.request.Request(self.url + path, data=json.dumps(body).encode(), method=method,
+                                         headers={"Authorization": "Bearer " + key,
+                                                  "Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=DEADLINE) as answer:
+                return answer.status, json.loads(answer.read())
+        except urllib.error.HTTPError as refused:
+            return refused.code, json.loads(refused.read() or b"{}")
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(DEADLINE)
+        self.log.close()
+
+
+def publish_from_maker(s, exchange):
+    """The stage maker's Publish sends the stage kept in the browser and its
+    clear check's clear, which names that file by its SHA-256."""
+    rows = list(WALK_ROWS)
+    rows[5] = "." * 30 + "#" + "." * 109
+    stage = ";Pyoko stage: published from the page\n" + "\n".join(rows) + "\n"
+    digest = hashlib.sha256(stage.encode()).hexdigest()
+    clear = ("# pyoko-solve: stage 1\n# stage 1: sha256 %s, file pyoko-stage.txt\n" % digest) + WALK_CLEAR
+    s.browser.evaluate(f"localStorage.setItem('pyoko-kept:pyoko-stage.txt', {json.dumps(stage)}),"
+                       f"localStorage.setItem('pyoko-kept:pyoko-stage.clear.txt', {json.dumps(clear)})")
+    reopen(s, f"{exchange.url}/index.html#edit", "Making a stage")
+    shown = wait_until(lambda: s.browser.evaluate("!document.getElementById('exchange-publish').hidden"), bool)
+    check(shown, "the stage maker offers Publish once a stage and its clear are kept")
+    s.browser.evaluate("document.getElementById('exchange-publish-name').value = 'From the maker'")
+    s.browser.evaluate("document.getElementById('exchange-publish').click()")
+    said = wait_until(lambda: s.browser.evaluate("document.getElementById('share-state').textContent"),
+                      lambda text: text.startswith(("Published", "Not published", "Already")))
+    check(said.startswith("Published as "), f"Publish sends the kept stage with its clear ({said})")
+    stage_id = said.rsplit(" ", 1)[1]
+    with urllib.request.urlopen(f"{exchange.url}/api/stages/{stage_id}", timeout=DEADLINE) as answer:
+        published = json.loads(answer.read())
+    check(published["name"] == "From the maker" and published.get("file") == stage,
+          f"the exchange keeps it under its name, as the file kept ({published.get('name')})")
+
+
+def exchange_loop(s):
+    """Lists an exchange's stages, plays one, submits the run just played,
+    sees its verified time on the board and races the record."""
+    check(s.exchange_program.is_file(), f"pyoko-exchange is built, at {s.exchange_program} (give --exchange PROGRAM)")
+    folder = Path(tempfile.mkdtemp(prefix="pyoko-exchange-web-"))
+    exchange = Exchange(s.exchange_program, s.page_folder, folder)
+    try:
+        link = link_text(WALK_ROWS, b"Pyoko stage: walk to the goal\n")
+        status, body = exchange.call("POST", "/api/stages", {"stage": link, "name": "Walk to the goal",
+                                                             "recording": WALK_CLEAR}, "browser-test-author-" + "a" * 32)
+        check(status == 201, f"the test's stage is published ({status} {body})")
+        stage_id = body["id"]
+        names = "[...document.querySelectorAll('#exchange-stages a')].map((name) => name.textContent)"
+
+        # Listed from a page served elsewhere, which names the exchange.
+        s.browser.open(f"{s.url}?exchange={exchange.url}")
+        s.wait_for("exchange-elsewhere-title", shows_title, LOAD_DEADLINE)
+        s.browser.evaluate("document.getElementById('exchange-open').click()")
+        listed = wait_until(lambda: s.browser.evaluate(names), lambda shown: "Walk to the goal" in shown)
+        said = s.browser.evaluate(EXCHANGE_MESSAGE)
+        check("Walk to the goal" in listed, f"a page from elsewhere lists the exchange it names ({listed}, {said})")
+
+        # From the exchange's own page: the list, the stage's page, Play.
+        s.browser.open(f"{exchange.url}/index.html")
+        s.wait_for("exchange-title", shows_title, LOAD_DEADLINE)
+        s.browser.evaluate("document.getElementById('exchange-open').click()")
+        listed = wait_until(lambda: s.browser.evaluate(names), lambda shown: "Walk to the goal" in shown)
+        check("Walk to the goal" in listed, f"the page lists the exchange it came from ({listed})")
+        s.browser.evaluate("document.querySelector('#exchange-stages a').click()")
+        facts = wait_until(lambda: s.browser.evaluate("document.getElementById('exchange-stage-facts').textContent"),
+                           lambda text: "1 clears" in text)
+        check("1 clears" in facts, f"the stage's page: its author's clear counted ({facts})")
+        board = wait_until(lambda: s.browser.evaluate(BOARD_TIMES), lambda times: len(times) == 1)
+        check(len(board) == 1, f"the board holds the author's clear ({board})")
+        s.browser.evaluate("window.testOldPage = true")
+        s.browser.evaluate("document.getElementById('exchange-play').click()")
+        here = wait_until(lambda: s.browser.evaluate("window.testOldPage ? '' : location.hash"),
+                          lambda hash: f"exchange-stage={stage_id}" in hash, LOAD_DEADLINE)
+        check(f"exchange-stage={stage_id}" in here, f"Play opens the stage in the page ({here})")
+        s.wait_for("exchange-stage-title", shows_title, LOAD_DEADLINE)
+
+        # Played: Space starts it, Right walks to the flag, and after the
+        # clear the title page is back.
+        s.browser.hold_until("Space", s.picture, lambda taken: not shows_title(taken[0]))
+        game, shot = s.browser.hold_until("ArrowRight", s.picture, lambda taken: shows_title(taken[0]), LOAD_DEADLINE)
+        s.keep("exchange-cleared", game, shot)
+        check(shows_title(game), "the stage is cleared by walking right, and the title page is back")
+
+        s.browser.evaluate("document.getElementById('exchange-submit-here').click()")
+        said = wait_until(lambda: s.browser.evaluate("document.getElementById('exchange-state').textContent"),
+                          lambda text: text.startswith(("Verified", "Not boarded")))
+        check(said.startswith("Verified: "), f"the run just played is verified by the exchange ({said})")
+        verified = said.split(": ", 1)[1].split(",")[0]
+        s.browser.evaluate("document.getElementById('exchange-open').click()")
+        board = wait_until(lambda: s.browser.evaluate(BOARD_TIMES), lambda times: verified in times)
+        check(verified in board, f"the board shows the verified time {verified} ({board})")
+
+        # The record raced: its recording is the ghost, taken on the title page.
+        s.browser.evaluate("document.querySelector('#exchange-board button').click()")
+        ghost = wait_until(lambda: s.browser.evaluate("Module.ghostState"),
+                           lambda state: state.startswith(("Ghost ready", "Ghost not")))
+        check(ghost.startswith("Ghost ready"), f"the record's recording is taken as the ghost ({ghost})")
+        publish_from_maker(s, exchange)
+        # Back to the page the other steps play.
+        s.browser.open(s.url)
+        s.wait_for("exchange-done-title", shows_title, LOAD_DEADLINE)
+    finally:
+        exchange.stop()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 STEPS = [title_page, first_picture, full_screen, sound_plays, stage_one_starts, background, run_scroll_and_die,
          back_to_title, ghost_races, gamepad, solver_clears, solver_budget, nothing_thrown, page_weight,
          shared_stage, broken_link, edit_share_and_keep, shared_link_opens, ghost_on_shared_stage,
          clear_check, clear_check_impossible, nothing_thrown,
-         phone_page, controls_after_touch, picture_whole, choose_by_touch, touch_play, phone_shared_note, offline,
-         nothing_thrown]
+         phone_page, controls_after_touch, picture_whole, choose_by_touch, touch_play, phone_shared_note,
+         exchange_loop, offline, nothing_thrown]
 
 
-def run(page_folder, artifacts):
+def run(page_folder, artifacts, exchange_program, steps):
     artifacts.mkdir(parents=True, exist_ok=True)
     for old in artifacts.glob("*.png"):
         old.unlink()
@@ -1422,8 +1572,9 @@ def run(page_folder, artifacts):
         browser = Browser(artifacts)
         try:
             session = Session(browser, artifacts, page_folder, server)
+            session.exchange_program = exchange_program
             browser.open(session.url)
-            for step in STEPS:
+            for step in steps:
                 step(session)
         finally:
             try:
@@ -1437,9 +1588,20 @@ def run(page_folder, artifacts):
 
 
 def main():
-    page_folder, artifacts = Path(sys.argv[1]), Path(sys.argv[2])
+    parser = argparse.ArgumentParser(description="The web page played in a real browser.")
+    parser.add_argument("page_folder", type=Path)
+    parser.add_argument("artifacts", type=Path)
+    parser.add_argument("--exchange", type=Path, default=ROOT / "build" / "pyoko-exchange",
+                        help="the pyoko-exchange program the exchange step runs")
+    parser.add_argument("--steps", help="only these steps, by name, comma-separated, in this order")
+    args = parser.parse_args()
+    by_name = {step.__name__: step for step in STEPS}
+    names = args.steps.split(",") if args.steps else [step.__name__ for step in STEPS]
+    unknown = [name for name in names if name not in by_name]
+    if unknown:
+        parser.error(f"no such step: {', '.join(unknown)} (steps: {', '.join(by_name)})")
     try:
-        run(page_folder, artifacts)
+        run(args.page_folder, args.artifacts, args.exchange, [by_name[name] for name in names])
     except Failure as failure:
         print(f"FAIL: {failure}", flush=True)
         print("0 passed, 1 failed")
