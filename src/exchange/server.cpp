@@ -164,7 +164,8 @@ private:
             preflight->result(http::status::no_content);
             preflight->set(http::field::access_control_allow_origin, "*");
             preflight->set(http::field::access_control_allow_methods, "GET, POST, PUT, DELETE");
-            preflight->set(http::field::access_control_allow_headers, "Authorization, Content-Type");
+            preflight->set(http::field::access_control_allow_headers,
+                           "Authorization, Content-Type");
             preflight->set(http::field::access_control_max_age, "86400");
             return send(preflight);
         }
