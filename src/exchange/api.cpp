@@ -7,6 +7,7 @@
 #include "exchange/keys.h"
 #include "exchange/published_stage.h"
 #include "exchange/query_string.h"
+#include "script/sha256.h"
 
 namespace exchange {
 namespace {
@@ -90,7 +91,7 @@ std::optional<ApiResponse> identify(Api& api, const ApiRequest& request, std::st
     std::string problem;
     const std::string key = bearerKey(request.authorization, problem);
     if (key.empty()) return refusal(401, problem);
-    keyHash = sha256Hex(key);
+    keyHash = script::sha256Hex(key);
     if (!api.perKey.allow(keyHash)) return refusal(429, "too many calls with this key; wait");
     std::string error;
     if (!api.store.registerKey(keyHash, error)) return storeFailure(error);

@@ -1,28 +1,8 @@
 #include "exchange/keys.h"
 
-#include <nettle/sha2.h>
-
-#include <array>
-#include <cstdint>
-
 #include "text/utf8.h"
 
 namespace exchange {
-
-std::string sha256Hex(std::string_view bytes) {
-    sha256_ctx context;
-    sha256_init(&context);
-    sha256_update(&context, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
-    std::array<std::uint8_t, SHA256_DIGEST_SIZE> digest{};
-    sha256_digest(&context, digest.size(), digest.data());
-    constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (const std::uint8_t byte : digest) {
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 0xf];
-    }
-    return hex;
-}
 
 std::string bearerKey(std::string_view authorization, std::string& problem) {
     constexpr std::string_view kScheme = "Bearer ";

@@ -13,8 +13,6 @@ inline constexpr std::size_t kLongestKey = 256;
 inline constexpr std::size_t kLongestNameCharacters = 40;
 inline constexpr std::size_t kLongestNameBytes = 160;
 
-std::string sha256Hex(std::string_view bytes);
-
 // The key of an `Authorization: Bearer KEY` header value; empty with
 // `problem` set when there is none or it is unfit (too short or long, or
 // not plain printable ASCII).

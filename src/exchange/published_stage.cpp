@@ -1,6 +1,7 @@
 #include "exchange/published_stage.h"
 
 #include "exchange/keys.h"
+#include "script/sha256.h"
 #include "stage/stage_link.h"
 #include "stage/stage_text.h"
 
@@ -22,7 +23,7 @@ PublishedStage readPublishedStage(std::string_view text) {
         published.replay.linkText = stageLinkText(read.map, read.comments);
         published.replay.fileText = std::string(text);
     }
-    published.id = sha256Hex(stageLinkText(read.map, {})).substr(0, 16);
+    published.id = script::sha256Hex(stageLinkText(read.map, {})).substr(0, 16);
     return published;
 }
 

@@ -1,11 +1,13 @@
+#include "script/sha256.h"
+
 #include <nettle/sha2.h>
 
 #include <array>
+#include <cstdint>
 
 #include "script/recorded_stages.h"
 
 namespace script {
-namespace {
 
 std::string sha256Hex(std::string_view bytes) {
     sha256_ctx context;
@@ -21,8 +23,6 @@ std::string sha256Hex(std::string_view bytes) {
     }
     return hex;
 }
-
-}  // namespace
 
 RecordedStageFile recordedStageFile(int stage, bool link, const std::string& name,
                                     std::string_view contents) {
