@@ -379,6 +379,11 @@ TEST(SolveProveLines, SayOnlyWhatEachSearchDid) {
 // that it is reached within seconds), and the child's peak resident memory
 // as the system measured it.
 TEST(SolveMemoryBound, ThePeakStaysWithinTheBound) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's shadow memory and its quarantine of freed blocks count
+    // in the peak too, and they are not the search's.
+    GTEST_SKIP() << "the peak under AddressSanitizer is the sanitizer's";
+#endif
     constexpr long kBoundMiB = 64;
     const pid_t child = ::fork();
     ASSERT_NE(child, -1);
