@@ -696,7 +696,8 @@ TEST_F(EditorTest, ALinkCarriesTheTilesTitleAndAuthorWhichShowWhereItIsPlayed) {
         documentOfLink((folder / "bad.txt").string(), link.substr(0, 30), received, error));
     EXPECT_EQ(error, "--from-link: cut short: the text ends before the stage does");
 
-    // Played from the link, its title and author stand along the bottom;
+    // Played from the link, its title and author stand along the bottom at
+    // first;
     // a built-in stage's picture has no such line.
     const auto creditShown = [this] {
         headless::clearRecords();
@@ -711,6 +712,13 @@ TEST_F(EditorTest, ALinkCarriesTheTilesTitleAndAuthorWhichShowWhereItIsPlayed) {
     };
     ASSERT_TRUE(useStages({}, {"1=" + link}, error)) << error;
     EXPECT_EQ(creditShown(), "Three spikes / Hana");
+    // Only at the start of a run: it would hide the floor along the bottom.
+    headless::clearRecords();
+    game.playFrames = kStageCreditFrames;
+    playFrame(game);
+    for (const headless::DrawnText& text : headless::textsDrawn()) {
+        EXPECT_LT(text.y, kScreenHeight - 16) << text.text;
+    }
     useBuiltinStages();
     EXPECT_EQ(creditShown(), "");
 }

@@ -75,6 +75,8 @@ void playFrame(Game& game) {
     const platform::Colour white = platform::colour(255, 255, 255);
     drawHeadsUp(game, white);
     drawRaceResult(game, white);
-    drawStageCredit(game.stageCursor);
+    // Like a title card: long enough to read, gone before the floor it covers
+    // matters.
+    if (game.playFrames <= kStageCreditFrames) drawStageCredit(game.stageCursor);
     if (player.cleared == 1) runClearSequence(white);
 }

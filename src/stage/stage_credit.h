@@ -34,3 +34,6 @@ extern std::array<StageCredit, kStageCount> runStageCredits;
 // Draws the credit of stage `stageIndex`, if it has one, small along the
 // bottom of the play picture, under nothing the heads-up text shows.
 void drawStageCredit(int stageIndex);
+
+// How many play frames from a stage's start its credit line stays up.
+inline constexpr int kStageCreditFrames = 180;

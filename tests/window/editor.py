@@ -51,10 +51,12 @@ def body(case, x, start):
     before = harness.still_picture(editor)
     check(before is not None, "the editor's picture settles")
     editor.x.run("xdotool", "key", "ctrl+s")
-    # A first save offers a title and an author; Escape saves without them.
+    # A first save offers a title and an author; Enter past both fields saves
+    # without them (Escape would call the save off).
     check(harness.wait_until(lambda: editor.picture() != before) is not None,
           "Ctrl+S offers a title and an author")
-    editor.key("Escape")
+    editor.key("Return")
+    editor.key("Return")
     check(harness.wait_until(lambda: saved.exists() and saved.stat().st_size > 0) is not None,
           "Ctrl+S writes the file")
     rows = [line for line in saved.read_text().splitlines() if not line.startswith(";")]

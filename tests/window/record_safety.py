@@ -58,8 +58,8 @@ def no_display(case, x, start):
             (["--record", "old.txt"], 2, "exists; give --force"),
             (["--record", "old.txt", "--force"], 255, "pyoko: "),
             (["--record", "new.txt"], 255, "pyoko: "),
-            (["--record", "a-folder"], 2, "Is a directory"),
-            (["--record", "a-folder", "--force"], 2, "Is a directory")):
+            (["--record", "a-folder"], 2, "a directory"),
+            (["--record", "a-folder", "--force"], 2, "a directory")):
         attempt(folder, env, args, status, message, before)
     for args in (["--record", "new.txt"], ["--record", "old.txt", "--force"]):
         attempt(folder, env, args, 2, "File too large", before,
