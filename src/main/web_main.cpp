@@ -4,6 +4,8 @@
 // for it (main/page_request.h).
 #include <emscripten.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,18 @@ void tellPage(const char* kind, const std::string& text) {
 
 // The stage the editor opens: the link's, a built-in one, or the kept one.
 // Either of the first two replaces the kept one only when saved.
+// A stage opened from a link or a built-in one replaces the stage kept in
+// the browser when saved, as the page says: what is kept now is what the save
+// expects to find, so it does not ask about it as another program's change.
+Document replacingKeptStage(Document document) {
+    std::ifstream kept(document.path, std::ios::binary);
+    if (kept) {
+        document.onDisk = true;
+        document.diskText.assign(std::istreambuf_iterator<char>(kept), {});
+    }
+    return document;
+}
+
 Document pageDocument(const PageRequest& request) {
     const std::string path = keptStagePath();
     if (request.shared && request.stage.problem.empty()) {
@@ -157,9 +171,11 @@ Document pageDocument(const PageRequest& request) {
         Document document =
             documentOfText(path, text + stageText(request.stage.map), request.stage.map);
         document.written = false;
-        return document;
+        return replacingKeptStage(std::move(document));
     }
-    if (request.fromStage != 0) return newDocument(path, builtinStages[request.fromStage - 1]);
+    if (request.fromStage != 0) {
+        return replacingKeptStage(newDocument(path, builtinStages[request.fromStage - 1]));
+    }
     Document document;
     std::string error;
     if (openDocument(path, 0, document, error)) return document;
