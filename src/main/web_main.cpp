@@ -4,13 +4,12 @@
 // for it (main/page_request.h).
 #include <emscripten.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "editor/editor.h"
 #include "editor/open_file.h"
+#include "editor/save.h"
 #include "main/game.h"
 #include "main/ghost.h"
 #include "main/page_recording.h"
@@ -74,9 +73,9 @@ EM_JS(void, tellGhost, (const char* said), {
     if (Module.onGhost) Module.onGhost(UTF8ToString(said));
 });
 // The page reckons the SHA-256 into Module.sharedStageSha256: undefined
-// until known, then 64 lowercase hex digits, or '' where it cannot.
+// until known, then 64 lowercase hex digits, or "" where it cannot.
 EM_JS(void, reckonSharedStageSha256, (const char* text), {
-    Module.sharedStageSha256 = '';
+    Module.sharedStageSha256 = "";
     if (Module.reckonSharedStage) Module.reckonSharedStage(UTF8ToString(text));
 });
 EM_JS(int, sharedStageSha256Known, (), { return Module.sharedStageSha256 == null ? 0 : 1; });
@@ -150,16 +149,13 @@ void tellPage(const char* kind, const std::string& text) {
 }
 
 // The stage the editor opens: the link's, a built-in one, or the kept one.
-// Either of the first two replaces the kept one only when saved.
-// A stage opened from a link or a built-in one replaces the stage kept in
-// the browser when saved, as the page says: what is kept now is what the save
-// expects to find, so it does not ask about it as another program's change.
+// Either of the first two replaces the kept one when saved, as the page
+// says, so the save expects to find what is kept now (or nothing), not the
+// link's text: neither is asked about as another program's change.
 Document replacingKeptStage(Document document) {
-    std::ifstream kept(document.path, std::ios::binary);
-    if (kept) {
-        document.onDisk = true;
-        document.diskText.assign(std::istreambuf_iterator<char>(kept), {});
-    }
+    std::string kept;
+    document.onDisk = readWhole(document.path, kept) == 0;
+    document.diskText = document.onDisk ? std::move(kept) : std::string();
     return document;
 }
 

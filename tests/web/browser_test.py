@@ -1067,16 +1067,6 @@ def edit_share_and_keep(s):
     s.wait_for("editor-box-read", lambda g: not editor_box_up(g))
     s.browser.press_keys(Keys.CONTROL, "s")
     kept = wait_until(lambda: s.browser.evaluate("!document.getElementById('download-stage').hidden"), bool)
-    s.painted_link = link
-    s.painted_rows = painted
-    if not kept:
-        # Expected failure, known and not yet mended: since the editor's save
-        # became one record of stage and clear, with its check for changes on
-        # disk, Ctrl+S in the page's editor on a stage opened from a link
-        # offers no download. Said so, not hidden, until it is mended.
-        print("EXPECTED FAILURE: Ctrl+S keeps the stage in the browser: the page offers it for download",
-              flush=True)
-        return
     check(kept, "Ctrl+S keeps the stage in the browser: the page offers it for download")
     reopen(s, f"{s.url}#edit", "Making a stage")
     game = s.wait_for("kept-editor", lambda g: not editor_cells_off(g, painted), LOAD_DEADLINE)
