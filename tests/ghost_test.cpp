@@ -198,6 +198,23 @@ TEST_F(GhostTest, AClearShowsTheGhostsTimeAndTheDifference) {
     }
 }
 
+// A ghost is worked out before play, so a script is watched only so long:
+// one that waits on the title page past the bound starts no run to race,
+// and one of ninety million passes is no longer played to its end.
+TEST_F(GhostTest, IsWatchedForABoundedNumberOfPasses) {
+    script::ScriptSteps lateStart;
+    lateStart.add({kGhostWatchPasses, 0});
+    for (const script::ScriptStep& step : clearOfStage1()) lateStart.add(step);
+    std::string longWait = "1 J\n";
+    for (int step = 0; step < 9; ++step) longWait += "10000000 -\n";
+
+    Game game{};
+    resetGlobals();
+    ASSERT_EQ(startGame(game), 0);
+    EXPECT_FALSE(prepareGhost(lateStart, headless::kDefaultClockStart, game));
+    EXPECT_TRUE(prepareGhost(script(longWait), headless::kDefaultClockStart, game));
+}
+
 // No ghost where it never ran: another stage, or a script that starts no run.
 TEST_F(GhostTest, IsRacedOnlyOnItsOwnStage) {
     const std::vector<Pass> onStage2 = play(script("1 R\n1 J\n100 R\n"), clearOfStage1());

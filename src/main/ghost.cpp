@@ -27,9 +27,6 @@ struct GhostRun {
 
 GhostRun ghost;
 
-// Ten hours of play; a longer run keeps its time but stands still from there.
-constexpr std::size_t kMaxGhostPlaces = std::size_t{10} * 60 * 60 * 60;
-
 // Beside the heads-up clock, which ends near x 214.
 constexpr int kRaceResultX = 230;
 constexpr int kRaceResultY = 50;
@@ -73,16 +70,19 @@ void watchPass(RunWatch& watch, const Game& run, bool played, bool startedRun) {
     }
     if (!watch.inRun) return;
     GhostRun& current = watch.current;
-    if (current.places.size() < kMaxGhostPlaces) current.places.push_back(spritePlace(run.player));
+    current.places.push_back(spritePlace(run.player));
     current.cleared = run.player.cleared == 1;
     current.seconds = run.elapsedSeconds;
 }
 
-// Until the script runs out, leaves the loop or has given the ghost's run.
+// Until the script runs out, leaves the loop, has given the ghost's run or
+// has been watched for as long as a ghost is.
 void playSteps(const script::ScriptSteps& steps, Game& run, RunWatch& watch) {
+    std::int64_t watched = 0;
     for (const script::ScriptStep& step : steps) {
         platform::setOffstageActions(step.keys);
         for (long pass = 0; pass < step.passes; ++pass) {
+            if (watched++ == kGhostWatchPasses) return;
             const bool played = gameState == Play;
             const bool startedRun = played && run.playFrames == 0;
             if (!runLoopPass(run)) return;

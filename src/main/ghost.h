@@ -16,6 +16,11 @@
 #include "platform/text_line.h"
 #include "script/script.h"
 
+// A script is watched for its first hour of passes, title passes included:
+// worked out before the first pass, a longer one would keep the window from
+// answering meanwhile. A run not over by then is raced as far as it went.
+constexpr std::int64_t kGhostWatchPasses = std::int64_t{60} * 60 * 60;
+
 // Plays `steps` offstage on a clock starting at `clockStart` and keeps the
 // run to race: the script's first run that clears its stage, else its first
 // run, from its stage start to its return to the title page, its Escape or
