@@ -21,11 +21,16 @@ import re
 import sys
 
 # Highest first: a folder may include itself and anything after it.
-LAYERS = ["app", "editor", "game", "title", "player", "stage", "script", "cli", "platform", "text"]
+LAYERS = ["app", "exchange", "editor", "game", "title", "player", "stage", "script", "cli", "platform", "text"]
 
-# Which other backends a platform backend is built on: the page is the
-# desktop's SDL backend with some parts replaced.
-BACKEND_USES = {"web": {"sdl"}}
+# Which other backends a platform backend is built on: the desktop and the
+# page each complete the SDL backend they share with parts of their own.
+BACKEND_USES = {"web": {"sdl"}, "desktop": {"sdl"}}
+
+# The programs above the game that replay runs on a backend of their own
+# choosing: the exchange's verifier plays recordings on the headless one, as
+# pyoko-sim does.
+PROGRAM_BACKENDS = {"exchange": {"headless"}}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
@@ -51,7 +56,8 @@ def breaks_rule(source, included):
         return None  # not one of ours (a library's header)
     if LAYERS.index(target) < LAYERS.index(layer):
         return f"{source} includes {included}: {target}/ is above {layer}/"
-    if layer != "platform" and target_backend is not None:
+    own_backends = PROGRAM_BACKENDS.get(layer, set())
+    if layer != "platform" and target_backend is not None and target_backend not in own_backends:
         return f"{source} includes {included}: the game reaches a backend only through the platform's own headers"
     if layer == "platform" and target == "platform" and target_backend != backend:
         if target_backend is not None and target_backend not in BACKEND_USES.get(backend, set()):
@@ -86,8 +92,14 @@ CASES = [
     ("platform/sdl/report.cpp", "stage/stage_map.h", False),
     ("platform/platform.h", "platform/sdl/backend.h", False),
     ("platform/web/clock.cpp", "platform/sdl/backend.h", True),
-    ("platform/sdl/clock.cpp", "platform/web/kept_files.h", False),
+    ("platform/desktop/clock.cpp", "platform/web/kept_files.h", False),
+    ("platform/desktop/pacing.cpp", "platform/sdl/backend.h", True),
+    ("platform/sdl/display.cpp", "platform/desktop/clock.cpp", False),
     ("platform/headless/files.cpp", "platform/sdl/backend.h", False),
+    ("exchange/verify.cpp", "platform/headless/headless.h", True),
+    ("exchange/verify.cpp", "platform/sdl/backend.h", False),
+    ("editor/test_play.cpp", "platform/headless/headless.h", False),
+    ("exchange/api.cpp", "app/session.h", False),
     ("platform/headless/files.cpp", "platform/posix_files.h", True),
     ("text/utf8.h", "platform/platform.h", False),
     ("app/web_main.cpp", "platform/web/kept_files.h", False),

@@ -211,7 +211,7 @@ make_font() {
   local font=$out/font
   mkdir -p "$font"
   /usr/bin/python3 scripts/web_font.py /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf \
-    "$font/new.ttf" src/main src/title src/stage src/player src/editor
+    "$font/new.ttf" src/app src/game src/title src/stage src/player src/editor
   {
     cat web/FONT-NOTE.txt
     echo

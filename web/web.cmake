@@ -24,19 +24,13 @@ pyoko_pick_target(PYOKO_SDL2_TTF SDL2_ttf::SDL2_ttf-static SDL2_ttf::SDL2_ttf)
 
 # The desktop's clock, instance lock, fontconfig search, pacing, full-screen
 # start, want of on-screen buttons, solver process, clipboard, sound opened
-# at start-up and text kept only as pixels give way to the browser's own
-# (src/platform/web); the rest of the backend is the desktop's.
-foreach(desktop_only clock.cpp instance_lock.cpp font_face.cpp pacing.cpp touch.cpp window_mode.cpp
-    solver.cpp links.cpp sound_start.cpp text_mirror.cpp)
-  list(REMOVE_ITEM PYOKO_SDL_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/sdl/${desktop_only})
-endforeach()
+# at start-up and text kept only as pixels (src/platform/desktop) give way to
+# the browser's own (src/platform/web); the SDL backend they share is
+# src/platform/sdl.
 file(GLOB PYOKO_WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
 # The scripts the stage editor and a ghost play, and the solver's worker
-# reads; without the stage files' checksums, which need Nettle and which only
-# the desktop's programs write.
-add_library(pyoko_script STATIC
-  src/script/script.cpp src/script/script_file.cpp src/script/key_runs.cpp
-  src/script/recording.cpp src/script/recorded_stages.cpp src/script/playback.cpp)
+# reads.
+add_library(pyoko_script STATIC ${PYOKO_SCRIPT_SOURCES})
 target_include_directories(pyoko_script PUBLIC src)
 
 # Saved files are kept in the browser's storage (src/platform/web/kept_files.cpp).
@@ -58,7 +52,7 @@ add_custom_target(pyoko_page_data
   COMMAND ${CMAKE_COMMAND} -E copy ${PYOKO_ASSETS} ${PYOKO_WEB_FONT} ${PYOKO_PAGE_DATA}
   COMMENT "Gathering the page's data")
 
-add_executable(pyoko src/main/web_main.cpp src/main/page_recording.cpp)
+add_executable(pyoko src/app/web_main.cpp src/app/page_recording.cpp)
 target_compile_definitions(pyoko PRIVATE PYOKO_VERSION="${PROJECT_VERSION}")
 add_dependencies(pyoko pyoko_page_data)
 target_link_libraries(pyoko PRIVATE pyoko_editor pyoko_game pyoko_platform_sdl)

@@ -1,8 +1,6 @@
 // Whole files in a browser: the page's files live in memory, where writing
 // one cannot stop halfway, and one in the kept folder is first put into the
 // browser's storage, so that a save the storage refuses is a failed save.
-#include "platform/web/kept_files.h"
-
 #include <emscripten.h>
 
 #include <cerrno>
@@ -10,10 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/page_files.h"
 #include "platform/platform.h"
 
 namespace platform {
-namespace web {
+namespace page {
 namespace {
 
 // NOLINTBEGIN: the page's script, as emscripten takes it, which a C++
@@ -69,11 +68,11 @@ std::string_view keptName(std::string_view path) {
 
 void restoreKeptFiles() { restoreFromBrowser(kKeptFolder); }
 
-}  // namespace web
+}  // namespace page
 
 int writeWholeFile(const char* path, const char* data, std::size_t size) {
-    const std::string name(web::keptName(path));
-    if (!name.empty() && web::keepInBrowser(name.c_str(), data, static_cast<int>(size)) == 0) {
+    const std::string name(page::keptName(path));
+    if (!name.empty() && page::keepInBrowser(name.c_str(), data, static_cast<int>(size)) == 0) {
         return ENOSPC;
     }
     std::FILE* file = std::fopen(path, "wb");
@@ -84,8 +83,8 @@ int writeWholeFile(const char* path, const char* data, std::size_t size) {
 }
 
 int removeFile(const char* path) {
-    const std::string name(web::keptName(path));
-    if (!name.empty()) web::forgetInBrowser(name.c_str());
+    const std::string name(page::keptName(path));
+    if (!name.empty()) page::forgetInBrowser(name.c_str());
     return std::remove(path) == 0 ? 0 : errno;
 }
 

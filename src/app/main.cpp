@@ -2,13 +2,13 @@
 #include <string>
 #include <vector>
 
+#include "app/session.h"
 #include "cli/command_line.h"
 #include "editor/editor.h"
 #include "editor/open_file.h"
 #include "editor/share.h"
-#include "main/game.h"
-#include "main/ghost.h"
-#include "main/session.h"
+#include "game/game.h"
+#include "game/ghost.h"
 #include "platform/program_signals.h"
 #include "stage/stage_file.h"
 #include "text/shown_name.h"

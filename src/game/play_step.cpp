@@ -1,4 +1,4 @@
-#include "main/play_step.h"
+#include "game/play_step.h"
 
 #include "stage/render.h"
 

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "app/page_recording.h"
+#include "app/page_request.h"
 #include "editor/editor.h"
 #include "editor/open_file.h"
 #include "editor/save.h"
-#include "main/game.h"
-#include "main/ghost.h"
-#include "main/page_recording.h"
-#include "main/page_request.h"
+#include "game/game.h"
+#include "game/ghost.h"
+#include "platform/page_files.h"
 #include "platform/platform.h"
-#include "platform/web/kept_files.h"
 #include "script/script.h"
 #include "stage/layouts.h"
 #include "stage/stage_credit.h"
@@ -136,7 +136,9 @@ void takeGhost() {
 }
 
 // The one stage the page's editor saves: the browser keeps it.
-std::string keptStagePath() { return std::string(platform::web::kKeptFolder) + "/pyoko-stage.txt"; }
+std::string keptStagePath() {
+    return std::string(platform::page::kKeptFolder) + "/pyoko-stage.txt";
+}
 
 // Shown by the page beside the picture (web/index.html): `kind` "shared" or
 // "edit", which the page words, or "fault" with the words in `text`.
@@ -221,7 +223,7 @@ void runPaced() {
 }  // namespace
 
 int main() {
-    platform::web::restoreKeptFiles();
+    platform::page::restoreKeptFiles();
     const PageRequest request = readPageRequest(platform::pageAddress());
     if (request.shared && !request.stage.problem.empty()) {
         tellPage("fault", "The stage in this link cannot be read (" + request.stage.problem +
