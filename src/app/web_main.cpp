@@ -1,9 +1,7 @@
 // The entry point in a browser. A page may not loop on its own, so the
 // browser calls one pass of the frame loop at a time, from its animation
 // frames: the game's, or the stage editor's when the page's address asks
-// for it (main/page_request.h).
-#include <emscripten.h>
-
+// for it (app/page_request.h).
 #include <string>
 #include <vector>
 
@@ -14,7 +12,7 @@
 #include "editor/save.h"
 #include "game/game.h"
 #include "game/ghost.h"
-#include "platform/page_files.h"
+#include "platform/page.h"
 #include "platform/platform.h"
 #include "script/script.h"
 #include "stage/layouts.h"
@@ -23,6 +21,8 @@
 #include "title/best_times.h"
 
 namespace {
+
+namespace page = platform::page;
 
 // Everything in the game is counted in frames, so passes come 60 times a
 // second whatever the display's rate: on a 120 or 144 Hz display the
@@ -60,36 +60,8 @@ constexpr std::int64_t kGhostClockStart = 10000000;  // pyoko-sim's default
 // The shared stage's link text; empty when the page plays the built-in stages.
 std::string sharedLinkText;
 // Played on the game clock and recorded: a stage of a stage exchange, whose
-// runs the page may send to be verified (main/page_recording.h).
+// runs the page may send to be verified (app/page_recording.h).
 bool recordingRuns = false;
-
-// NOLINTBEGIN: the page's script, as emscripten takes it.
-EM_JS(int, ghostScriptBytes, (), { return Module.ghostScript ? Module.ghostScript.length : -1; });
-EM_JS(void, takeGhostScript, (char* buffer), {
-    HEAPU8.set(Module.ghostScript, buffer);
-    Module.ghostScript = null;
-});
-EM_JS(void, tellGhost, (const char* said), {
-    if (Module.onGhost) Module.onGhost(UTF8ToString(said));
-});
-// The page reckons the SHA-256 into Module.sharedStageSha256: undefined
-// until known, then 64 lowercase hex digits, or "" where it cannot.
-EM_JS(void, reckonSharedStageSha256, (const char* text), {
-    Module.sharedStageSha256 = "";
-    if (Module.reckonSharedStage) Module.reckonSharedStage(UTF8ToString(text));
-});
-EM_JS(int, sharedStageSha256Known, (), { return Module.sharedStageSha256 == null ? 0 : 1; });
-EM_JS(void, readSharedStageSha256, (char* buffer),
-      { stringToUTF8(Module.sharedStageSha256, buffer, 65); });
-// The page asks for the session's recording (to send it to a stage
-// exchange) and gets it after the next pass: it never waits on the game.
-EM_JS(int, exchangeStagePlayed, (), { return Module.exchangeStage ? 1 : 0; });
-EM_JS(int, recordingWanted, (), { return Module.recordingWanted ? 1 : 0; });
-EM_JS(void, giveRecording, (const char* text), {
-    Module.recordingWanted = false;
-    if (Module.onRecording) Module.onRecording(UTF8ToString(text));
-});
-// NOLINTEND
 
 // The stages a ghost's script must have been recorded with: the shared one,
 // or none when the page plays the built-in stages. False while the shared
@@ -97,19 +69,16 @@ EM_JS(void, giveRecording, (const char* text), {
 bool pageStages(std::vector<script::RecordedStageFile>& stages) {
     stages.clear();
     if (sharedLinkText.empty()) return true;
-    if (sharedStageSha256Known() == 0) return false;
-    char sha256[65] = {};
-    readSharedStageSha256(sha256);
+    std::string sha256;
+    if (!page::sharedStageSha256(sha256)) return false;
     stages.push_back({1, true, sharedLinkText, sha256});
     return true;
 }
 
 void takeGhost() {
-    const int bytes = ghostScriptBytes();
     std::vector<script::RecordedStageFile> stages;
-    if (bytes < 0 || !pageStages(stages)) return;
-    std::string text(static_cast<std::size_t>(bytes), '\0');
-    takeGhostScript(text.data());
+    std::string text;
+    if (!pageStages(stages) || !page::takeGhostScript(text)) return;
     script::ScriptParse script = script::parseScript(text);
     if (script.error.empty() && !script.stageFiles.empty() && !stages.empty() &&
         stages[0].sha256.empty()) {
@@ -120,7 +89,7 @@ void takeGhost() {
     if (script.error.empty()) script.error = script::stageFilesMismatch(script.stageFiles, stages);
     if (!script.error.empty()) {
         forgetGhost();
-        tellGhost(("Ghost not raced: " + script.error).c_str());
+        page::tellGhost("Ghost not raced: " + script.error);
         return;
     }
     const auto times = bestTimes;
@@ -131,24 +100,12 @@ void takeGhost() {
     game = startedGame;
     deadline = 0.0;
     if (recordingRuns) startPageRecording();
-    tellGhost(ready ? "Ghost ready: start its stage"
-                    : "Ghost not raced: the script starts no run of a stage");
+    page::tellGhost(ready ? "Ghost ready: start its stage"
+                          : "Ghost not raced: the script starts no run of a stage");
 }
 
 // The one stage the page's editor saves: the browser keeps it.
-std::string keptStagePath() {
-    return std::string(platform::page::kKeptFolder) + "/pyoko-stage.txt";
-}
-
-// Shown by the page beside the picture (web/index.html): `kind` "shared" or
-// "edit", which the page words, or "fault" with the words in `text`.
-void tellPage(const char* kind, const std::string& text) {
-    EM_ASM(
-        {
-            if (Module.onPageNote) Module.onPageNote(UTF8ToString($0), UTF8ToString($1));
-        },
-        kind, text.c_str());
-}
+std::string keptStagePath() { return std::string(page::kKeptFolder) + "/pyoko-stage.txt"; }
 
 // The stage the editor opens: the link's, a built-in one, or the kept one.
 // Either of the first two replaces the kept one when saved, as the page
@@ -177,8 +134,8 @@ Document pageDocument(const PageRequest& request) {
     Document document;
     std::string error;
     if (openDocument(path, 0, document, error)) return document;
-    tellPage("fault", "The stage kept in this browser cannot be read (" + error +
-                          "): an empty stage instead; saving replaces it");
+    page::notePage("fault", "The stage kept in this browser cannot be read (" + error +
+                                "): an empty stage instead; saving replaces it");
     return newDocument(path, emptyStageWithFloor());
 }
 
@@ -188,66 +145,62 @@ bool runPass() { return editing ? runEditorPass(editor, game) : runLoopPass(game
 // it the recording is a plain script, which the exchange replays on the
 // stage it is sent for.
 void answerRecordingRequest() {
-    if (!recordingRuns || recordingWanted() == 0) return;
+    if (!recordingRuns || !page::recordingWanted()) return;
     std::vector<script::RecordedStageFile> stages;
     if (!pageStages(stages) || (!stages.empty() && stages[0].sha256.empty())) stages.clear();
-    giveRecording(pageRecordingText(stages).c_str());
+    page::giveRecording(pageRecordingText(stages));
 }
 
 void runPaced() {
     if (!editing && gameState == Title) takeGhost();
     answerRecordingRequest();
-    double now = emscripten_get_now();
+    const double now = page::nowMs();
     if (deadline != 0.0 && now < deadline - kEarlyMs) return;
     deadline =
         (deadline == 0.0 || now > deadline + kMaxBehindMs) ? now + kPassMs : deadline + kPassMs;
     if (!runPass()) {
-        emscripten_cancel_main_loop();
+        page::stopPasses();
         endGame();
         // The page says so, or an ended game would look like a hung one; a
         // closed editor gives way to the game.
         if (editing) {
-            EM_ASM(if (Module.onEditorClosed) Module.onEditorClosed(););
+            page::tellEditorClosed();
         } else {
-            EM_ASM(if (Module.onGameEnd) Module.onGameEnd(););
+            page::tellGameEnded();
         }
     } else {
         if (recordingRuns) recordPagePass();
-        if (++passesRun == kFirstPicturePass) {
-            EM_ASM(Module.firstPictureMs = performance.now();
-                   if (Module.onFirstPicture) Module.onFirstPicture(););
-        }
+        if (++passesRun == kFirstPicturePass) page::tellFirstPicture();
     }
 }
 
 }  // namespace
 
 int main() {
-    platform::page::restoreKeptFiles();
+    page::restoreKeptFiles();
     const PageRequest request = readPageRequest(platform::pageAddress());
     if (request.shared && !request.stage.problem.empty()) {
-        tellPage("fault", "The stage in this link cannot be read (" + request.stage.problem +
-                              "): the built-in stages instead");
+        page::notePage("fault", "The stage in this link cannot be read (" + request.stage.problem +
+                                    "): the built-in stages instead");
     }
     editing = request.edit;
     if (editing) {
-        tellPage("edit", "");
+        page::notePage("edit", "");
         editor = makeEditor(pageDocument(request));
     } else if (request.shared && request.stage.problem.empty()) {
         runStages[0] = request.stage.map;
         runStageCredits[0] = creditOf(request.stage.comments);
         sharedLinkText = request.linkText;
-        reckonSharedStageSha256(sharedLinkText.c_str());
-        tellPage("shared", creditLine(runStageCredits[0]));
+        page::reckonSharedStageSha256(sharedLinkText);
+        page::notePage("shared", creditLine(runStageCredits[0]));
     }
     if (startGame(game) != 0) return -1;
     startedGame = game;
     // Only a stage of an exchange is played on the game clock and recorded:
     // everything else plays as it always has.
-    recordingRuns = !editing && exchangeStagePlayed() != 0;
+    recordingRuns = !editing && page::exchangeStagePlayed();
     if (recordingRuns) startPageRecording();
     if (editing) platform::beginEditing();
-    // 0 frames a second: the browser's animation frames set the pace.
-    emscripten_set_main_loop(runPaced, 0, false);
+    page::runPassesOnAnimationFrames(runPaced);
     return 0;
 }

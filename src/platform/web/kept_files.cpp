@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/page_files.h"
+#include "platform/page.h"
 #include "platform/platform.h"
 
 namespace platform {
