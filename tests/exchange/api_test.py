@@ -245,7 +245,7 @@ def test_admin_hides(server, exchange, db, stage_id):
     check(unknown.returncode == 2 and "no stage" in unknown.stderr, "admin hide: an unknown stage")
 
 
-def test_hostile_input(server, data):
+def test_hostile_input(server, data, stage_id):
     key = make_key("hostile")
     for name, what in ((b'{"name": "bad \xff byte"}', "invalid UTF-8"),
                        (b'{"name": "bell\\u0007"}', "a control character"),
@@ -259,6 +259,31 @@ def test_hostile_input(server, data):
     status, body = server.call("PUT", "/api/name", {"name": sqlish}, key)
     check(status == 200 and body["name"] == sqlish, "an SQL-ish name is only a name")
     check(len(server.call("GET", "/api/stages")[1]["stages"]) == 1, "and the stages are all there")
+    stage_file = open(os.path.join(data, "respawn-then-jump.stage")).read()
+    clear = open(os.path.join(data, "respawn-then-jump.clear.txt")).read()
+    sqlish_stage = "x'); DELETE FROM runs;--"
+    status, body = server.call("POST", "/api/stages",
+                               {"stage": stage_file, "name": sqlish_stage, "recording": clear}, key)
+    check(status == 201, "a stage published under an SQL-ish name (%s %s)" % (status, body))
+    page = server.call("GET", "/api/stages/" + body.get("id", ""))[1]
+    check(page.get("name") == sqlish_stage and len(page.get("best", [])) == 1,
+          "shows that very name, its board whole (%s)" % page)
+    # A search is text to find, never SQL nor a pattern; text PostgreSQL
+    # could not take (bytes that are not UTF-8, a NUL it would cut at) is
+    # refused alike on both stores, not taken for the database failing.
+    for query, expected, what in (("%27%20OR%20%271%27%3D%271", 200, "an SQL-ish search"),
+                                  ("%25", 200, "a LIKE wildcard"), ("_", 200, "a LIKE wildcard"),
+                                  ("%FF", 400, "invalid UTF-8"), ("x%00", 400, "a NUL")):
+        status, body = server.call("GET", "/api/stages?q=" + query)
+        found = body.get("stages") if status == 200 else None
+        check(status == expected and found in (None, []),
+              "a search of %s: %d, nothing found (%s %s)" % (what, expected, status, body))
+    # A NUL in a recording would be stored cut short by PostgreSQL.
+    warp_clear = open(os.path.join(data, "warp-run-clear.txt")).read()
+    status, body = server.call("POST", "/api/stages/%s/runs" % stage_id,
+                               {"recording": "# a\u0000b\n" + warp_clear}, key)
+    check(status == 400 and "NUL" in body.get("error", ""),
+          "a recording holding a NUL is refused (%s %s)" % (status, body))
 
     # A 10 MB body: refused from its header, the rest never read.
     sock = socket.create_connection(("127.0.0.1", server.port), timeout=DEADLINE)
@@ -496,7 +521,7 @@ def main():
         server = Server(args.exchange, db, folder, "--request-seconds", "2", "--key-rate", "50")
         stage_id = test_publish_play_submit(server, args.data)
         test_admin_hides(server, args.exchange, db, stage_id)
-        test_hostile_input(server, args.data)
+        test_hostile_input(server, args.data, stage_id)
         test_cross_site(server)
         server.stop()
         test_rate_limits(args.exchange, db, folder)
