@@ -331,6 +331,33 @@ def test_hostile_input(server, data, stage_id):
     for sock in idle + [slow]:
         sock.close()
 
+    # Slowloris: a header a byte at a time that never ends. Each byte keeps
+    # the connection busy, so only the request's own time limit
+    # (--request-seconds) cuts it off; others are served meanwhile.
+    trickle = socket.create_connection(("127.0.0.1", server.port))
+    header = b"GET /api/stages HTTP/1.1\r\nHost: x\r\nX-Slow: " + b"a" * 4000
+    sent = []
+    cut = threading.Event()
+
+    def dribble():
+        for byte in header:
+            try:
+                trickle.send(bytes([byte]))
+            except OSError:
+                cut.set()
+                return
+            sent.append(byte)
+            time.sleep(0.05)  # the client's own pace, not a wait for the server
+
+    dribbler = threading.Thread(target=dribble)
+    dribbler.start()
+    wait_for(lambda: len(sent) >= 5, "the slow client to start")
+    check(server.call("GET", "/api/stages")[0] == 200, "served while a header trickles in")
+    check(cut.wait(DEADLINE) and len(sent) < len(header),
+          "a header sent a byte at a time is cut off (after %d bytes)" % len(sent))
+    dribbler.join(DEADLINE)
+    trickle.close()
+
 
 def raw_status(port, request):
     sock = socket.create_connection(("127.0.0.1", port), timeout=DEADLINE)
