@@ -433,14 +433,15 @@ def test_sigterm_drains(exchange, db, folder):
     check(len(lines) == 1, "one log line for the one request")
 
 
-def test_durability(exchange, db, folder, data, count_runs):
+def test_durability(exchange, db, folder, data, stored_runs):
     link = open(os.path.join(data, "warp-run.link")).read().strip()
     clear = open(os.path.join(data, "warp-run-clear.txt")).read()
     server = Server(exchange, db, folder, "--key-rate", "0", "--address-rate", "0")
     status, body = server.call("POST", "/api/stages",
                                {"stage": link, "name": "durable", "recording": clear}, make_key("d"))
     stage_id = body["id"]
-    acknowledged = []
+    earlier = set(stored_runs(stage_id)[0])
+    acknowledged = {}
     lock = threading.Lock()
 
     def submit(worker):
@@ -453,7 +454,8 @@ def test_durability(exchange, db, folder, data, count_runs):
                 return
             if status == 201:
                 with lock:
-                    acknowledged.append(run["id"])
+                    acknowledged[run["id"]] = (len(clear), run["time_ms"], run["deaths"],
+                                               run["frames"])
 
     workers = [threading.Thread(target=submit, args=(n,)) for n in range(8)]
     for worker in workers:
@@ -464,26 +466,39 @@ def test_durability(exchange, db, folder, data, count_runs):
     for worker in workers:
         worker.join(DEADLINE)
     with lock:
-        seen = list(acknowledged)
+        seen = dict(acknowledged)
     server = Server(exchange, db, folder)
-    stored, clears = count_runs(stage_id)
+    stored, clears = stored_runs(stage_id)
     missing = set(seen) - set(stored)
     check(not missing, "after SIGKILL every acknowledged run is stored (%d acknowledged, %d stored)"
           % (len(seen), len(stored)))
-    check(clears == len(stored), "and no run half-written: the clears count matches (%d, %d)"
+    # Every run of the load, acknowledged or not, is the same clear: stored
+    # whole, each holds its whole recording and the replay's figures.
+    whole = next(iter(seen.values()))
+    broken = {run: row for run, row in stored.items() if run not in earlier and row != whole}
+    check(not broken, "and no run half-written: each as the replay found it (%s)" % broken)
+    check(clears == len(stored), "and the clears count matches the runs (%d, %d)"
           % (clears, len(stored)))
     check(server.call("GET", "/api/stages/%s/runs?top=5" % stage_id)[0] == 200, "served after restart")
     server.stop()
 
 
-def sqlite_counter(path):
-    def count_runs(stage_id):
+# A stage's runs straight from the database, each as (recording length,
+# time, deaths, frames) by id, and the stage's clears count.
+RUN_COLUMNS = "id, length(recording), time_ms, deaths, frames"
+
+
+def sqlite_runs(path):
+    def stored_runs(stage_id):
         db = sqlite3.connect(path)
-        ids = [row[0] for row in db.execute("SELECT id FROM runs WHERE stage_id = ?", (stage_id,))]
+        check(db.execute("PRAGMA integrity_check").fetchone()[0] == "ok",
+              "the SQLite file passes its integrity check")
+        runs = {row[0]: tuple(row[1:]) for row in
+                db.execute("SELECT %s FROM runs WHERE stage_id = ?" % RUN_COLUMNS, (stage_id,))}
         clears = db.execute("SELECT clears FROM stages WHERE id = ?", (stage_id,)).fetchone()[0]
         db.close()
-        return ids, clears
-    return count_runs
+        return runs, clears
+    return stored_runs
 
 
 class Postgres:
@@ -517,14 +532,18 @@ class Postgres:
         subprocess.run(self.prefix + [os.path.join(self.bin, program), *args], check=True,
                        stdout=subprocess.DEVNULL, cwd=self.folder)
 
-    def count_runs(self, stage_id):
+    def stored_runs(self, stage_id):
         def query(sql):
             return subprocess.run(
-                [os.path.join(self.bin, "psql"), "-At", self.url, "-c", sql],
-                check=True, capture_output=True, text=True).stdout.split()
-        ids = [int(i) for i in query("SELECT id FROM runs WHERE stage_id = '%s'" % stage_id)]
+                [os.path.join(self.bin, "psql"), "-At", "-F", " ", self.url, "-c", sql],
+                check=True, capture_output=True, text=True).stdout.split("\n")
+        runs = {}
+        for line in query("SELECT %s FROM runs WHERE stage_id = '%s'" % (RUN_COLUMNS, stage_id)):
+            if line:
+                numbers = [int(n) for n in line.split()]
+                runs[numbers[0]] = tuple(numbers[1:])
         clears = int(query("SELECT clears FROM stages WHERE id = '%s'" % stage_id)[0])
-        return ids, clears
+        return runs, clears
 
     def stop(self):
         self.run("pg_ctl", "-D", self.data, "-m", "fast", "-w", "stop")
@@ -541,10 +560,10 @@ def main():
     try:
         if args.store == "postgres":
             postgres = Postgres(folder)
-            db, count_runs = postgres.url, postgres.count_runs
+            db, stored_runs = postgres.url, postgres.stored_runs
         else:
             db = os.path.join(folder, "exchange.sqlite")
-            count_runs = sqlite_counter(db)
+            stored_runs = sqlite_runs(db)
         server = Server(args.exchange, db, folder, "--request-seconds", "2", "--key-rate", "50")
         stage_id = test_publish_play_submit(server, args.data)
         test_admin_hides(server, args.exchange, db, stage_id)
@@ -554,7 +573,7 @@ def main():
         test_rate_limits(args.exchange, db, folder)
         test_page_and_bounds(args.exchange, db, folder, args.data)
         test_sigterm_drains(args.exchange, db, folder)
-        test_durability(args.exchange, db, folder, args.data, count_runs)
+        test_durability(args.exchange, db, folder, args.data, stored_runs)
     finally:
         for process in started:
             if process.poll() is None:
