@@ -35,8 +35,7 @@ bool isStageId(const std::string& id) {
 
 bool sameVerdict(const exchange::Verdict& one, const exchange::Verdict& other) {
     return one.cleared == other.cleared && one.timeMs == other.timeMs &&
-           one.deaths == other.deaths && one.frames == other.frames &&
-           one.refusal == other.refusal;
+           one.deaths == other.deaths && one.frames == other.frames && one.refusal == other.refusal;
 }
 
 void checkStorable(std::string_view text) {
