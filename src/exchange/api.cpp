@@ -95,12 +95,11 @@ ApiResponse publish(Api& api, const ApiRequest& request) {
     bool created = false;
     const StageRecord record{
         stage.id, stage.replay.linkText, stage.replay.fileText, name, keyHash, {}, recording};
-    if (!api.store.publishStage(record, created, error)) return storeFailure(error);
-    if (!created) return reply(200, Json{{"id", stage.id}, {"existing", true}});
     // The author's clear is the board's first run.
     RunRecord run{0,         stage.id,       keyHash,        {},
                   recording, verdict.timeMs, verdict.deaths, verdict.frames};
-    if (!api.store.addRun(run, error)) return storeFailure(error);
+    if (!api.store.publishStage(record, run, created, error)) return storeFailure(error);
+    if (!created) return reply(200, Json{{"id", stage.id}, {"existing", true}});
     return reply(201, Json{{"id", stage.id}});
 }
 

@@ -64,9 +64,10 @@ public:
         });
     }
 
-    bool publishStage(const StageRecord& stage, bool& created, std::string& error) override {
+    bool publishStage(const StageRecord& stage, RunRecord& authorRun, bool& created,
+                      std::string& error) override {
         created = false;
-        return run(error, [&](pqxx::work& work) {
+        const bool stored = run(error, [&](pqxx::work& work) {
             const pqxx::result result = work.exec_params(
                 "INSERT INTO stages (id, link_text, file_text, name, author, recording, "
                 "published_at) VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (id) DO UPDATE SET "
@@ -76,7 +77,10 @@ public:
                 stage.id, stage.linkText, stage.fileText, stage.name, stage.authorKeyHash,
                 stage.recording, now());
             created = result.affected_rows() == 1;
+            if (created) insertRun(work, authorRun);
         });
+        if (!stored) created = false;
+        return stored;
     }
 
     std::optional<StageRecord> findStage(const std::string& id, std::string& error) override {
@@ -119,16 +123,7 @@ public:
     }
 
     bool addRun(RunRecord& run, std::string& error) override {
-        return this->run(error, [&](pqxx::work& work) {
-            run.id = work.exec_params1(
-                             "INSERT INTO runs (stage_id, key_hash, recording, time_ms, deaths, "
-                             "frames, submitted_at) VALUES ($1, $2, $3, $4, $5, $6, $7) "
-                             "RETURNING id",
-                             run.stageId, run.keyHash, run.recording, run.timeMs, run.deaths,
-                             run.frames, now())[0]
-                         .as<std::int64_t>();
-            work.exec_params("UPDATE stages SET clears = clears + 1 WHERE id = $1", run.stageId);
-        });
+        return this->run(error, [&](pqxx::work& work) { insertRun(work, run); });
     }
 
     std::vector<RunRecord> topRuns(const std::string& stageId, int count,
@@ -183,6 +178,17 @@ public:
     }
 
 private:
+    // The run and its stage's clear, inside the caller's transaction.
+    static void insertRun(pqxx::work& work, RunRecord& run) {
+        run.id = work.exec_params1(
+                         "INSERT INTO runs (stage_id, key_hash, recording, time_ms, deaths, "
+                         "frames, submitted_at) VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING id",
+                         run.stageId, run.keyHash, run.recording, run.timeMs, run.deaths,
+                         run.frames, now())[0]
+                     .as<std::int64_t>();
+        work.exec_params("UPDATE stages SET clears = clears + 1 WHERE id = $1", run.stageId);
+    }
+
     // One transaction on the one connection, opened again when it was lost.
     template <typename Body>
     bool run(std::string& error, Body body) {

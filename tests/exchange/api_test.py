@@ -433,14 +433,14 @@ def test_sigterm_drains(exchange, db, folder):
     check(len(lines) == 1, "one log line for the one request")
 
 
-def test_durability(exchange, db, folder, data, stored_runs):
+def test_durability(exchange, db, folder, data, rows):
     link = open(os.path.join(data, "warp-run.link")).read().strip()
     clear = open(os.path.join(data, "warp-run-clear.txt")).read()
     server = Server(exchange, db, folder, "--key-rate", "0", "--address-rate", "0")
     status, body = server.call("POST", "/api/stages",
                                {"stage": link, "name": "durable", "recording": clear}, make_key("d"))
     stage_id = body["id"]
-    earlier = set(stored_runs(stage_id)[0])
+    earlier = set(stored_runs(rows, stage_id)[0])
     acknowledged = {}
     lock = threading.Lock()
 
@@ -468,7 +468,9 @@ def test_durability(exchange, db, folder, data, stored_runs):
     with lock:
         seen = dict(acknowledged)
     server = Server(exchange, db, folder)
-    stored, clears = stored_runs(stage_id)
+    stored, clears = stored_runs(rows, stage_id)
+    if db.endswith(".sqlite"):
+        check(rows("PRAGMA integrity_check") == [("ok",)], "the SQLite file passes its integrity check")
     missing = set(seen) - set(stored)
     check(not missing, "after SIGKILL every acknowledged run is stored (%d acknowledged, %d stored)"
           % (len(seen), len(stored)))
@@ -483,22 +485,69 @@ def test_durability(exchange, db, folder, data, stored_runs):
     server.stop()
 
 
-# A stage's runs straight from the database, each as (recording length,
-# time, deaths, frames) by id, and the stage's clears count.
-RUN_COLUMNS = "id, length(recording), time_ms, deaths, frames"
+def test_publish_durability(exchange, db, folder, data, rows):
+    """Stages published under load when the server is killed: each stored
+    stage has its author's clear with it, whether or not it was acknowledged."""
+    lines = open(os.path.join(data, "warp-run.txt")).read().split("\n")
+    clear = open(os.path.join(data, "warp-run-clear.txt")).read()
+    server = Server(exchange, db, folder, "--key-rate", "0", "--address-rate", "0")
+    acknowledged = set()
+    lock = threading.Lock()
+
+    def publish(worker):
+        # Stages of their own: a wall tile under the ceiling, out of the run's way.
+        for column in range(worker, len(lines[2]), 4):
+            tiles = list(lines)
+            tiles[2] = tiles[2][:column] + "#" + tiles[2][column + 1:]
+            try:
+                status, body = server.call("POST", "/api/stages", {
+                    "stage": "\n".join(tiles), "name": "load %d" % column, "recording": clear},
+                    make_key("publisher-%d" % worker))
+            except (OSError, http.client.HTTPException):
+                return
+            if status == 201:
+                with lock:
+                    acknowledged.add(body["id"])
+
+    workers = [threading.Thread(target=publish, args=(n,)) for n in range(4)]
+    for worker in workers:
+        worker.start()
+    wait_for(lambda: len(acknowledged) >= 20, "20 acknowledged stages")
+    server.process.send_signal(signal.SIGKILL)
+    server.process.wait(DEADLINE)
+    for worker in workers:
+        worker.join(DEADLINE)
+    with lock:
+        seen = set(acknowledged)
+    server = Server(exchange, db, folder)
+    stages = {str(row[0]): (int(row[1]), int(row[2])) for row in rows(
+        "SELECT s.id, s.clears, (SELECT count(*) FROM runs r WHERE r.stage_id = s.id) "
+        "FROM stages s WHERE s.name LIKE 'load %'")}
+    check(seen <= set(stages), "after SIGKILL every acknowledged stage is stored (%d acknowledged, "
+          "%d stored)" % (len(seen), len(stages)))
+    alone = {stage: counts for stage, counts in stages.items() if counts != (1, 1)}
+    check(not alone, "and each with its author's clear on its board (%s)" % alone)
+    server.stop()
 
 
-def sqlite_runs(path):
-    def stored_runs(stage_id):
+def sqlite_rows(path):
+    """The rows an SQL query gives, straight from the SQLite file (PostgreSQL's
+    give every value as text)."""
+    def rows(sql):
         db = sqlite3.connect(path)
-        check(db.execute("PRAGMA integrity_check").fetchone()[0] == "ok",
-              "the SQLite file passes its integrity check")
-        runs = {row[0]: tuple(row[1:]) for row in
-                db.execute("SELECT %s FROM runs WHERE stage_id = ?" % RUN_COLUMNS, (stage_id,))}
-        clears = db.execute("SELECT clears FROM stages WHERE id = ?", (stage_id,)).fetchone()[0]
+        result = db.execute(sql).fetchall()
         db.close()
-        return runs, clears
-    return stored_runs
+        return result
+    return rows
+
+
+def stored_runs(rows, stage_id):
+    """A stage's runs straight from the database, each as (recording length,
+    time, deaths, frames) by id, and the stage's clears count."""
+    runs = {int(row[0]): tuple(int(value) for value in row[1:]) for row in rows(
+        "SELECT id, length(recording), time_ms, deaths, frames FROM runs WHERE stage_id = '%s'"
+        % stage_id)}
+    return runs, int(rows("SELECT clears FROM stages WHERE id = '%s'" % stage_id)[0][0])
 
 
 class Postgres:
@@ -532,18 +581,10 @@ class Postgres:
         subprocess.run(self.prefix + [os.path.join(self.bin, program), *args], check=True,
                        stdout=subprocess.DEVNULL, cwd=self.folder)
 
-    def stored_runs(self, stage_id):
-        def query(sql):
-            return subprocess.run(
-                [os.path.join(self.bin, "psql"), "-At", "-F", " ", self.url, "-c", sql],
-                check=True, capture_output=True, text=True).stdout.split("\n")
-        runs = {}
-        for line in query("SELECT %s FROM runs WHERE stage_id = '%s'" % (RUN_COLUMNS, stage_id)):
-            if line:
-                numbers = [int(n) for n in line.split()]
-                runs[numbers[0]] = tuple(numbers[1:])
-        clears = int(query("SELECT clears FROM stages WHERE id = '%s'" % stage_id)[0])
-        return runs, clears
+    def rows(self, sql):
+        out = subprocess.run([os.path.join(self.bin, "psql"), "-At", "-F", " ", self.url, "-c", sql],
+                             check=True, capture_output=True, text=True).stdout
+        return [tuple(line.split()) for line in out.split("\n") if line]
 
     def stop(self):
         self.run("pg_ctl", "-D", self.data, "-m", "fast", "-w", "stop")
@@ -560,10 +601,10 @@ def main():
     try:
         if args.store == "postgres":
             postgres = Postgres(folder)
-            db, stored_runs = postgres.url, postgres.stored_runs
+            db, rows = postgres.url, postgres.rows
         else:
             db = os.path.join(folder, "exchange.sqlite")
-            stored_runs = sqlite_runs(db)
+            rows = sqlite_rows(db)
         server = Server(args.exchange, db, folder, "--request-seconds", "2", "--key-rate", "50")
         stage_id = test_publish_play_submit(server, args.data)
         test_admin_hides(server, args.exchange, db, stage_id)
@@ -573,7 +614,8 @@ def main():
         test_rate_limits(args.exchange, db, folder)
         test_page_and_bounds(args.exchange, db, folder, args.data)
         test_sigterm_drains(args.exchange, db, folder)
-        test_durability(args.exchange, db, folder, args.data, stored_runs)
+        test_durability(args.exchange, db, folder, args.data, rows)
+        test_publish_durability(args.exchange, db, folder, args.data, rows)
     finally:
         for process in started:
             if process.poll() is None:
