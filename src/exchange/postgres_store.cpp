@@ -3,6 +3,7 @@
 #include <ctime>
 #include <mutex>
 #include <pqxx/pqxx>
+#include <vector>
 
 #include "exchange/schema.h"
 #include "exchange/store_sql.h"
@@ -85,7 +86,7 @@ public:
 
     std::optional<StageRecord> findStage(const std::string& id, std::string& error) override {
         std::optional<StageRecord> found;
-        run(error, [&](pqxx::work& work) {
+        read(error, [&](pqxx::nontransaction& work) {
             const pqxx::result result = work.exec_params(
                 "SELECT " + std::string(sql::kStageColumns) +
                     " FROM stages s JOIN keys k ON k.key_hash = s.author WHERE s.id = $1 AND " +
@@ -98,7 +99,7 @@ public:
 
     std::vector<StageRecord> listStages(const StageQuery& stages, std::string& error) override {
         std::vector<StageRecord> list;
-        run(error, [&](pqxx::work& work) {
+        read(error, [&](pqxx::nontransaction& work) {
             const pqxx::result result = work.exec_params(
                 sql::numbered(sql::stageListing(stages.order, "strpos")), stages.nameContains,
                 stages.nameContains, std::int64_t{stages.pageSize},
@@ -129,7 +130,7 @@ public:
     std::vector<RunRecord> topRuns(const std::string& stageId, int count,
                                    std::string& error) override {
         std::vector<RunRecord> runs;
-        run(error, [&](pqxx::work& work) {
+        read(error, [&](pqxx::nontransaction& work) {
             const pqxx::result result = work.exec_params(
                 "SELECT r.id, r.stage_id, r.key_hash, k.name, r.recording, r.time_ms, r.deaths, "
                 "r.frames, r.submitted_at FROM runs r JOIN keys k ON k.key_hash = r.key_hash "
@@ -189,29 +190,59 @@ private:
         work.exec_params("UPDATE stages SET clears = clears + 1 WHERE id = $1", run.stageId);
     }
 
-    // One transaction on the one connection, opened again when it was lost.
+    // One transaction on a connection of the pool, opened again when it was
+    // lost: each thread of the server reaches the database at once.
     template <typename Body>
     bool run(std::string& error, Body body) {
-        const std::lock_guard<std::mutex> hold(lock_);
+        return onConnection<pqxx::work>(error, body);
+    }
+
+    // A read is one statement, atomic as it stands: no BEGIN and COMMIT to
+    // wait for around it.
+    template <typename Body>
+    bool read(std::string& error, Body body) {
+        return onConnection<pqxx::nontransaction>(error, body);
+    }
+
+    template <typename Transaction, typename Body>
+    bool onConnection(std::string& error, Body body) {
+        std::unique_ptr<pqxx::connection> connection = take();
         try {
-            if (!connection_ || !connection_->is_open()) {
-                connection_ = std::make_unique<pqxx::connection>(address_);
+            if (!connection || !connection->is_open()) {
+                connection = std::make_unique<pqxx::connection>(address_);
             }
-            pqxx::work work(*connection_);
-            body(work);
-            work.commit();
+            {
+                Transaction work(*connection);
+                body(work);
+                work.commit();
+            }
+            giveBack(std::move(connection));
             return true;
         } catch (const pqxx::broken_connection& broken) {
-            connection_.reset();
             error = broken.what();
         } catch (const std::exception& failure) {
             error = failure.what();
+            // The transaction was rolled back as it went out of scope.
+            if (connection && connection->is_open()) giveBack(std::move(connection));
         }
         return false;
     }
 
+    std::unique_ptr<pqxx::connection> take() {
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (idle_.empty()) return nullptr;
+        std::unique_ptr<pqxx::connection> connection = std::move(idle_.back());
+        idle_.pop_back();
+        return connection;
+    }
+
+    void giveBack(std::unique_ptr<pqxx::connection> connection) {
+        const std::lock_guard<std::mutex> hold(lock_);
+        idle_.push_back(std::move(connection));
+    }
+
     std::string address_;
-    std::unique_ptr<pqxx::connection> connection_;
+    std::vector<std::unique_ptr<pqxx::connection>> idle_;  // as many as were ever busy at once
     std::mutex lock_;
 };
 

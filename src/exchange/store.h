@@ -77,6 +77,10 @@ public:
     virtual Outcome setStageHidden(const std::string& id, bool hidden, std::string& error) = 0;
 };
 
+// Whether `where` names a database server (postgresql:// or postgres://)
+// rather than an SQLite file.
+bool isServerAddress(const std::string& where);
+
 // `where` is a postgresql:// (or postgres://) address, or an SQLite file's
 // path. The schema is brought up to date on opening. Null with `error` set
 // when it cannot be opened.
