@@ -10,7 +10,8 @@ jobs=$(nproc)
 # Fewer soak passes may leave a stage never cleared, which fails the stage.
 soak_passes=${PYOKO_SOAK_PASSES:-2000000}
 fuzz_seconds=${PYOKO_FUZZ_SECONDS:-90}
-fuzz_targets=(fuzz_frame_loop fuzz_sim_script fuzz_stage_text fuzz_stage_link)
+fuzz_targets=(fuzz_frame_loop fuzz_sim_script fuzz_stage_text fuzz_stage_link
+  fuzz_exchange_request)
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
@@ -56,9 +57,13 @@ mkdir -p build-fuzz/findings
 pids=()
 for target in "${fuzz_targets[@]}"; do
   cp -r "fuzz/corpus/$target" "$work/$target"
+  # A target's dictionary names the words of its format the fuzzer would
+  # hardly make up byte by byte.
+  dictionary=()
+  [[ -f fuzz/$target.dict ]] && dictionary=(-dict="$root/fuzz/$target.dict")
   (cd assets && "$root/build-fuzz/fuzz/$target" -max_total_time="$fuzz_seconds" \
     -print_final_stats=1 -artifact_prefix="$root/build-fuzz/findings/$target-" \
-    "$work/$target") >"$work/$target.log" 2>&1 &
+    "${dictionary[@]}" "$work/$target") >"$work/$target.log" 2>&1 &
   pids+=($!)
 done
 failed=0

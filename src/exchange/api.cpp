@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "exchange/keys.h"
-#include "exchange/published_stage.h"
 #include "exchange/query_string.h"
+#include "exchange/request_body.h"
 #include "script/sha256.h"
 
 namespace exchange {
@@ -53,26 +53,6 @@ bool plausibleStageId(const std::string& id) {
     return id.size() == 16 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-// The body as a JSON object, or nothing (with `problem`) when it is not one.
-std::optional<Json> jsonObject(const std::string& body, std::string& problem) {
-    Json json = Json::parse(body, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
-        problem = "the body must be a JSON object";
-        return std::nullopt;
-    }
-    return json;
-}
-
-// A member that must be a string; empty with `problem` set otherwise.
-std::string stringMember(const Json& object, const char* name, std::string& problem) {
-    const auto found = object.find(name);
-    if (found == object.end() || !found->is_string()) {
-        problem = std::string("\"") + name + "\" must be a string";
-        return {};
-    }
-    return found->get<std::string>();
-}
-
 Json stageSummary(const StageRecord& stage) {
     return Json{
         {"id", stage.id},       {"name", stage.name},     {"author", stage.authorName},
@@ -101,16 +81,11 @@ std::optional<ApiResponse> identify(Api& api, const ApiRequest& request, std::st
 ApiResponse publish(Api& api, const ApiRequest& request) {
     std::string keyHash;
     if (auto refused = identify(api, request, keyHash)) return *refused;
-    std::string problem;
-    const std::optional<Json> body = jsonObject(request.body, problem);
-    if (!body) return refusal(400, problem);
-    const std::string stageText = stringMember(*body, "stage", problem);
-    const std::string name = stringMember(*body, "name", problem);
-    const std::string recording = stringMember(*body, "recording", problem);
-    if (!problem.empty()) return refusal(400, problem);
-    if (const std::string bad = nameProblem(name); !bad.empty()) return refusal(400, bad);
-    const PublishedStage stage = readPublishedStage(stageText);
-    if (!stage.problem.empty()) return refusal(400, stage.problem);
+    const PublishBody body = readPublishBody(request.body);
+    if (!body.problem.empty()) return refusal(400, body.problem);
+    const PublishedStage& stage = body.stage;
+    const std::string& name = body.name;
+    const std::string& recording = body.recording;
 
     const Verdict verdict = verifyRun(stage.replay, recording, api.replayLimits);
     if (!verdict.cleared) {
@@ -120,12 +95,11 @@ ApiResponse publish(Api& api, const ApiRequest& request) {
     bool created = false;
     const StageRecord record{
         stage.id, stage.replay.linkText, stage.replay.fileText, name, keyHash, {}, recording};
-    if (!api.store.publishStage(record, created, error)) return storeFailure(error);
-    if (!created) return reply(200, Json{{"id", stage.id}, {"existing", true}});
     // The author's clear is the board's first run.
     RunRecord run{0,         stage.id,       keyHash,        {},
                   recording, verdict.timeMs, verdict.deaths, verdict.frames};
-    if (!api.store.addRun(run, error)) return storeFailure(error);
+    if (!api.store.publishStage(record, run, created, error)) return storeFailure(error);
+    if (!created) return reply(200, Json{{"id", stage.id}, {"existing", true}});
     return reply(201, Json{{"id", stage.id}});
 }
 
@@ -147,6 +121,9 @@ ApiResponse listStages(Api& api, const Target& target) {
     }
     query.nameContains = parameter("q");
     if (query.nameContains.size() > kLongestQuery) return refusal(400, "q is too long");
+    if (!isPlainText(query.nameContains)) {
+        return refusal(400, "q must be UTF-8 without control characters");
+    }
     if (const std::string page = parameter("page"); !page.empty()) {
         if (page.size() > 5 || page.find_first_not_of("0123456789") != std::string::npos ||
             std::stoi(page) > kLastPage) {
@@ -203,11 +180,9 @@ ApiResponse board(Api& api, const std::string& id, const Target& target) {
 ApiResponse submitRun(Api& api, const ApiRequest& request, const std::string& id) {
     std::string keyHash;
     if (auto refused = identify(api, request, keyHash)) return *refused;
-    std::string problem;
-    const std::optional<Json> body = jsonObject(request.body, problem);
-    if (!body) return refusal(400, problem);
-    const std::string recording = stringMember(*body, "recording", problem);
-    if (!problem.empty()) return refusal(400, problem);
+    const RunBody body = readRunBody(request.body);
+    if (!body.problem.empty()) return refusal(400, body.problem);
+    const std::string& recording = body.recording;
     std::string error;
     const std::optional<StageRecord> stage = api.store.findStage(id, error);
     if (!error.empty()) return storeFailure(error);
@@ -218,11 +193,9 @@ ApiResponse submitRun(Api& api, const ApiRequest& request, const std::string& id
     if (!verdict.cleared) return refusal(422, verdict.refusal);
     // A client may say what it saw; a claim the replay does not bear out is
     // a run edited after it was played, or a different game.
-    if (const auto claimed = body->find("time_ms"); claimed != body->end()) {
-        if (!claimed->is_number_integer() || claimed->get<std::int64_t>() != verdict.timeMs) {
-            return refusal(422, "the claimed time differs from the replay's " +
-                                    std::to_string(verdict.timeMs) + " ms");
-        }
+    if (body.claimedTimeMs && *body.claimedTimeMs != verdict.timeMs) {
+        return refusal(422, "the claimed time differs from the replay's " +
+                                std::to_string(verdict.timeMs) + " ms");
     }
     RunRecord run{0, id, keyHash, {}, recording, verdict.timeMs, verdict.deaths, verdict.frames};
     if (!api.store.addRun(run, error)) return storeFailure(error);
@@ -264,12 +237,9 @@ ApiResponse withdraw(Api& api, const ApiRequest& request, const std::string& id)
 ApiResponse setName(Api& api, const ApiRequest& request) {
     std::string keyHash;
     if (auto refused = identify(api, request, keyHash)) return *refused;
-    std::string problem;
-    const std::optional<Json> body = jsonObject(request.body, problem);
-    if (!body) return refusal(400, problem);
-    const std::string name = stringMember(*body, "name", problem);
-    if (!problem.empty()) return refusal(400, problem);
-    if (const std::string bad = nameProblem(name); !bad.empty()) return refusal(400, bad);
+    const NameBody body = readNameBody(request.body);
+    if (!body.problem.empty()) return refusal(400, body.problem);
+    const std::string& name = body.name;
     std::string error;
     if (!api.store.setKeyName(keyHash, name, error)) return storeFailure(error);
     return reply(200, Json{{"name", name}});

@@ -24,6 +24,15 @@ std::string bearerKey(std::string_view authorization, std::string& problem) {
     return std::string(key);
 }
 
+bool isPlainText(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const text::Utf8Character character = text::firstCharacter(text.substr(at));
+        if (!character.wellFormed || text::isControlCharacter(character.codePoint)) return false;
+        at += character.length;
+    }
+    return true;
+}
+
 std::string nameProblem(std::string_view name) {
     if (name.empty()) return "a name cannot be empty";
     if (name.size() > kLongestNameBytes) return "a name is at most 40 characters";

@@ -18,6 +18,11 @@ inline constexpr std::size_t kLongestNameBytes = 160;
 // not plain printable ASCII).
 std::string bearerKey(std::string_view authorization, std::string& problem);
 
+// Whether `text` is well-formed UTF-8 without control characters: what a
+// name or a search may hold. Both databases must see the same text, and
+// PostgreSQL refuses bytes that are not UTF-8 and cuts a string at a NUL.
+bool isPlainText(std::string_view text);
+
 // Empty when `name` is fit to show: well-formed UTF-8, no control
 // characters, 1 to kLongestNameCharacters characters and no blank ends;
 // else why not.

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <mutex>
 #include <pqxx/pqxx>
+#include <vector>
 
 #include "exchange/schema.h"
 #include "exchange/store_sql.h"
@@ -64,9 +65,10 @@ public:
         });
     }
 
-    bool publishStage(const StageRecord& stage, bool& created, std::string& error) override {
+    bool publishStage(const StageRecord& stage, RunRecord& authorRun, bool& created,
+                      std::string& error) override {
         created = false;
-        return run(error, [&](pqxx::work& work) {
+        const bool stored = run(error, [&](pqxx::work& work) {
             const pqxx::result result = work.exec_params(
                 "INSERT INTO stages (id, link_text, file_text, name, author, recording, "
                 "published_at) VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (id) DO UPDATE SET "
@@ -76,12 +78,15 @@ public:
                 stage.id, stage.linkText, stage.fileText, stage.name, stage.authorKeyHash,
                 stage.recording, now());
             created = result.affected_rows() == 1;
+            if (created) insertRun(work, authorRun);
         });
+        if (!stored) created = false;
+        return stored;
     }
 
     std::optional<StageRecord> findStage(const std::string& id, std::string& error) override {
         std::optional<StageRecord> found;
-        run(error, [&](pqxx::work& work) {
+        read(error, [&](pqxx::nontransaction& work) {
             const pqxx::result result = work.exec_params(
                 "SELECT " + std::string(sql::kStageColumns) +
                     " FROM stages s JOIN keys k ON k.key_hash = s.author WHERE s.id = $1 AND " +
@@ -94,7 +99,7 @@ public:
 
     std::vector<StageRecord> listStages(const StageQuery& stages, std::string& error) override {
         std::vector<StageRecord> list;
-        run(error, [&](pqxx::work& work) {
+        read(error, [&](pqxx::nontransaction& work) {
             const pqxx::result result = work.exec_params(
                 sql::numbered(sql::stageListing(stages.order, "strpos")), stages.nameContains,
                 stages.nameContains, std::int64_t{stages.pageSize},
@@ -119,22 +124,13 @@ public:
     }
 
     bool addRun(RunRecord& run, std::string& error) override {
-        return this->run(error, [&](pqxx::work& work) {
-            run.id = work.exec_params1(
-                             "INSERT INTO runs (stage_id, key_hash, recording, time_ms, deaths, "
-                             "frames, submitted_at) VALUES ($1, $2, $3, $4, $5, $6, $7) "
-                             "RETURNING id",
-                             run.stageId, run.keyHash, run.recording, run.timeMs, run.deaths,
-                             run.frames, now())[0]
-                         .as<std::int64_t>();
-            work.exec_params("UPDATE stages SET clears = clears + 1 WHERE id = $1", run.stageId);
-        });
+        return this->run(error, [&](pqxx::work& work) { insertRun(work, run); });
     }
 
     std::vector<RunRecord> topRuns(const std::string& stageId, int count,
                                    std::string& error) override {
         std::vector<RunRecord> runs;
-        run(error, [&](pqxx::work& work) {
+        read(error, [&](pqxx::nontransaction& work) {
             const pqxx::result result = work.exec_params(
                 "SELECT r.id, r.stage_id, r.key_hash, k.name, r.recording, r.time_ms, r.deaths, "
                 "r.frames, r.submitted_at FROM runs r JOIN keys k ON k.key_hash = r.key_hash "
@@ -183,29 +179,70 @@ public:
     }
 
 private:
-    // One transaction on the one connection, opened again when it was lost.
+    // The run and its stage's clear, inside the caller's transaction.
+    static void insertRun(pqxx::work& work, RunRecord& run) {
+        run.id = work.exec_params1(
+                         "INSERT INTO runs (stage_id, key_hash, recording, time_ms, deaths, "
+                         "frames, submitted_at) VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING id",
+                         run.stageId, run.keyHash, run.recording, run.timeMs, run.deaths,
+                         run.frames, now())[0]
+                     .as<std::int64_t>();
+        work.exec_params("UPDATE stages SET clears = clears + 1 WHERE id = $1", run.stageId);
+    }
+
+    // One transaction on a connection of the pool, opened again when it was
+    // lost: each thread of the server reaches the database at once.
     template <typename Body>
     bool run(std::string& error, Body body) {
-        const std::lock_guard<std::mutex> hold(lock_);
+        return onConnection<pqxx::work>(error, body);
+    }
+
+    // A read is one statement, atomic as it stands: no BEGIN and COMMIT to
+    // wait for around it.
+    template <typename Body>
+    bool read(std::string& error, Body body) {
+        return onConnection<pqxx::nontransaction>(error, body);
+    }
+
+    template <typename Transaction, typename Body>
+    bool onConnection(std::string& error, Body body) {
+        std::unique_ptr<pqxx::connection> connection = take();
         try {
-            if (!connection_ || !connection_->is_open()) {
-                connection_ = std::make_unique<pqxx::connection>(address_);
+            if (!connection || !connection->is_open()) {
+                connection = std::make_unique<pqxx::connection>(address_);
             }
-            pqxx::work work(*connection_);
-            body(work);
-            work.commit();
+            {
+                Transaction work(*connection);
+                body(work);
+                work.commit();
+            }
+            giveBack(std::move(connection));
             return true;
         } catch (const pqxx::broken_connection& broken) {
-            connection_.reset();
             error = broken.what();
         } catch (const std::exception& failure) {
             error = failure.what();
+            // The transaction was rolled back as it went out of scope.
+            if (connection && connection->is_open()) giveBack(std::move(connection));
         }
         return false;
     }
 
+    std::unique_ptr<pqxx::connection> take() {
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (idle_.empty()) return nullptr;
+        std::unique_ptr<pqxx::connection> connection = std::move(idle_.back());
+        idle_.pop_back();
+        return connection;
+    }
+
+    void giveBack(std::unique_ptr<pqxx::connection> connection) {
+        const std::lock_guard<std::mutex> hold(lock_);
+        idle_.push_back(std::move(connection));
+    }
+
     std::string address_;
-    std::unique_ptr<pqxx::connection> connection_;
+    std::vector<std::unique_ptr<pqxx::connection>> idle_;  // as many as were ever busy at once
     std::mutex lock_;
 };
 

@@ -106,8 +106,9 @@ private:
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(server_.settings.headerLimit));
         parser_->body_limit(server_.settings.bodyLimit);
-        // The idle time runs until the first byte; the request's own time
-        // is checked once its header is in (checkRequestTime).
+        // The whole header must arrive within this time, however it is
+        // spread (a byte at a time gains nothing); the body then gets the
+        // request's time afresh (onHeader).
         stream_.expires_after(firstRequest_ ? server_.settings.requestTime
                                             : server_.settings.idleTime);
         firstRequest_ = false;

@@ -91,21 +91,28 @@ public:
         return change("UPDATE keys SET name = ? WHERE key_hash = ?", {name, keyHash}, error);
     }
 
-    bool publishStage(const StageRecord& stage, bool& created, std::string& error) override {
+    bool publishStage(const StageRecord& stage, RunRecord& authorRun, bool& created,
+                      std::string& error) override {
         const std::lock_guard<std::mutex> hold(lock_);
         created = false;
-        if (!change("INSERT INTO stages (id, link_text, file_text, name, author, recording, "
-                    "published_at) VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET "
-                    "name = excluded.name, author = excluded.author, recording = "
-                    "excluded.recording, published_at = excluded.published_at, withdrawn = 0 "
-                    "WHERE stages.withdrawn = 1",
-                    {stage.id, stage.linkText, stage.fileText, stage.name, stage.authorKeyHash,
-                     stage.recording, now()},
-                    error)) {
-            return false;
+        if (!execute("BEGIN IMMEDIATE", error)) return false;
+        const bool stored =
+            change(
+                "INSERT INTO stages (id, link_text, file_text, name, author, recording, "
+                "published_at) VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET "
+                "name = excluded.name, author = excluded.author, recording = "
+                "excluded.recording, published_at = excluded.published_at, withdrawn = 0 "
+                "WHERE stages.withdrawn = 1",
+                {stage.id, stage.linkText, stage.fileText, stage.name, stage.authorKeyHash,
+                 stage.recording, now()},
+                error) &&
+            (created = sqlite3_changes(db_) == 1, !created || insertRun(authorRun, error)) &&
+            execute("COMMIT", error);
+        if (!stored) {
+            rollback();
+            created = false;
         }
-        created = sqlite3_changes(db_) == 1;
-        return true;
+        return stored;
     }
 
     std::optional<StageRecord> findStage(const std::string& id, std::string& error) override {
@@ -143,16 +150,7 @@ public:
     bool addRun(RunRecord& run, std::string& error) override {
         const std::lock_guard<std::mutex> hold(lock_);
         if (!execute("BEGIN IMMEDIATE", error)) return false;
-        const bool stored =
-            change(
-                "INSERT INTO runs (stage_id, key_hash, recording, time_ms, deaths, frames, "
-                "submitted_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                {run.stageId, run.keyHash, run.recording, run.timeMs, std::int64_t{run.deaths},
-                 run.frames, now()},
-                error) &&
-            (run.id = sqlite3_last_insert_rowid(db_),
-             change("UPDATE stages SET clears = clears + 1 WHERE id = ?", {run.stageId}, error)) &&
-            execute("COMMIT", error);
+        const bool stored = insertRun(run, error) && execute("COMMIT", error);
         if (!stored) rollback();
         return stored;
     }
@@ -211,6 +209,18 @@ private:
     }
 
     void rollback() { sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr); }
+
+    // The run and its stage's clear, inside a transaction the caller holds.
+    bool insertRun(RunRecord& run, std::string& error) {
+        return change(
+                   "INSERT INTO runs (stage_id, key_hash, recording, time_ms, deaths, frames, "
+                   "submitted_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                   {run.stageId, run.keyHash, run.recording, run.timeMs, std::int64_t{run.deaths},
+                    run.frames, now()},
+                   error) &&
+               (run.id = sqlite3_last_insert_rowid(db_),
+                change("UPDATE stages SET clears = clears + 1 WHERE id = ?", {run.stageId}, error));
+    }
 
     bool execute(const std::string& sql, std::string& error) {
         return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK ||

@@ -5,8 +5,12 @@
 
 namespace exchange {
 
+bool isServerAddress(const std::string& where) {
+    return where.starts_with("postgresql://") || where.starts_with("postgres://");
+}
+
 std::unique_ptr<Store> openStore(const std::string& where, std::string& error) {
-    if (where.starts_with("postgresql://") || where.starts_with("postgres://")) {
+    if (isServerAddress(where)) {
         return openPostgresStore(where, error);
     }
     return openSqliteStore(where, error);

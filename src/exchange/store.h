@@ -58,7 +58,11 @@ public:
                             std::string& error) = 0;
     // `created` false when a stage of that id is listed already; a withdrawn
     // one is published again, by its new author under its new name.
-    virtual bool publishStage(const StageRecord& stage, bool& created, std::string& error) = 0;
+    // The author's clearing run is stored with the stage, in the same
+    // transaction, as its board's first (`authorRun.id` set): a stage is
+    // never listed without it. Nothing is stored when `created` is false.
+    virtual bool publishStage(const StageRecord& stage, RunRecord& authorRun, bool& created,
+                              std::string& error) = 0;
     // Withdrawn and hidden stages are not found.
     virtual std::optional<StageRecord> findStage(const std::string& id, std::string& error) = 0;
     virtual std::vector<StageRecord> listStages(const StageQuery& query, std::string& error) = 0;
@@ -72,6 +76,10 @@ public:
     // The operator's own command, never reached over HTTP.
     virtual Outcome setStageHidden(const std::string& id, bool hidden, std::string& error) = 0;
 };
+
+// Whether `where` names a database server (postgresql:// or postgres://)
+// rather than an SQLite file.
+bool isServerAddress(const std::string& where);
 
 // `where` is a postgresql:// (or postgres://) address, or an SQLite file's
 // path. The schema is brought up to date on opening. Null with `error` set

@@ -245,7 +245,7 @@ def test_admin_hides(server, exchange, db, stage_id):
     check(unknown.returncode == 2 and "no stage" in unknown.stderr, "admin hide: an unknown stage")
 
 
-def test_hostile_input(server, data):
+def test_hostile_input(server, data, stage_id):
     key = make_key("hostile")
     for name, what in ((b'{"name": "bad \xff byte"}', "invalid UTF-8"),
                        (b'{"name": "bell\\u0007"}', "a control character"),
@@ -259,6 +259,31 @@ def test_hostile_input(server, data):
     status, body = server.call("PUT", "/api/name", {"name": sqlish}, key)
     check(status == 200 and body["name"] == sqlish, "an SQL-ish name is only a name")
     check(len(server.call("GET", "/api/stages")[1]["stages"]) == 1, "and the stages are all there")
+    stage_file = open(os.path.join(data, "respawn-then-jump.stage")).read()
+    clear = open(os.path.join(data, "respawn-then-jump.clear.txt")).read()
+    sqlish_stage = "x'); DELETE FROM runs;--"
+    status, body = server.call("POST", "/api/stages",
+                               {"stage": stage_file, "name": sqlish_stage, "recording": clear}, key)
+    check(status == 201, "a stage published under an SQL-ish name (%s %s)" % (status, body))
+    page = server.call("GET", "/api/stages/" + body.get("id", ""))[1]
+    check(page.get("name") == sqlish_stage and len(page.get("best", [])) == 1,
+          "shows that very name, its board whole (%s)" % page)
+    # A search is text to find, never SQL nor a pattern; text PostgreSQL
+    # could not take (bytes that are not UTF-8, a NUL it would cut at) is
+    # refused alike on both stores, not taken for the database failing.
+    for query, expected, what in (("%27%20OR%20%271%27%3D%271", 200, "an SQL-ish search"),
+                                  ("%25", 200, "a LIKE wildcard"), ("_", 200, "a LIKE wildcard"),
+                                  ("%FF", 400, "invalid UTF-8"), ("x%00", 400, "a NUL")):
+        status, body = server.call("GET", "/api/stages?q=" + query)
+        found = body.get("stages") if status == 200 else None
+        check(status == expected and found in (None, []),
+              "a search of %s: %d, nothing found (%s %s)" % (what, expected, status, body))
+    # A NUL in a recording would be stored cut short by PostgreSQL.
+    warp_clear = open(os.path.join(data, "warp-run-clear.txt")).read()
+    status, body = server.call("POST", "/api/stages/%s/runs" % stage_id,
+                               {"recording": "# a\u0000b\n" + warp_clear}, key)
+    check(status == 400 and "NUL" in body.get("error", ""),
+          "a recording holding a NUL is refused (%s %s)" % (status, body))
 
     # A 10 MB body: refused from its header, the rest never read.
     sock = socket.create_connection(("127.0.0.1", server.port), timeout=DEADLINE)
@@ -305,6 +330,33 @@ def test_hostile_input(server, data):
         check(closed, what + " is closed by the server")
     for sock in idle + [slow]:
         sock.close()
+
+    # Slowloris: a header a byte at a time that never ends. Each byte keeps
+    # the connection busy, so only the request's own time limit
+    # (--request-seconds) cuts it off; others are served meanwhile.
+    trickle = socket.create_connection(("127.0.0.1", server.port))
+    header = b"GET /api/stages HTTP/1.1\r\nHost: x\r\nX-Slow: " + b"a" * 4000
+    sent = []
+    cut = threading.Event()
+
+    def dribble():
+        for byte in header:
+            try:
+                trickle.send(bytes([byte]))
+            except OSError:
+                cut.set()
+                return
+            sent.append(byte)
+            time.sleep(0.05)  # the client's own pace, not a wait for the server
+
+    dribbler = threading.Thread(target=dribble)
+    dribbler.start()
+    wait_for(lambda: len(sent) >= 5, "the slow client to start")
+    check(server.call("GET", "/api/stages")[0] == 200, "served while a header trickles in")
+    check(cut.wait(DEADLINE) and len(sent) < len(header),
+          "a header sent a byte at a time is cut off (after %d bytes)" % len(sent))
+    dribbler.join(DEADLINE)
+    trickle.close()
 
 
 def raw_status(port, request):
@@ -381,14 +433,15 @@ def test_sigterm_drains(exchange, db, folder):
     check(len(lines) == 1, "one log line for the one request")
 
 
-def test_durability(exchange, db, folder, data, count_runs):
+def test_durability(exchange, db, folder, data, rows):
     link = open(os.path.join(data, "warp-run.link")).read().strip()
     clear = open(os.path.join(data, "warp-run-clear.txt")).read()
     server = Server(exchange, db, folder, "--key-rate", "0", "--address-rate", "0")
     status, body = server.call("POST", "/api/stages",
                                {"stage": link, "name": "durable", "recording": clear}, make_key("d"))
     stage_id = body["id"]
-    acknowledged = []
+    earlier = set(stored_runs(rows, stage_id)[0])
+    acknowledged = {}
     lock = threading.Lock()
 
     def submit(worker):
@@ -401,7 +454,8 @@ def test_durability(exchange, db, folder, data, count_runs):
                 return
             if status == 201:
                 with lock:
-                    acknowledged.append(run["id"])
+                    acknowledged[run["id"]] = (len(clear), run["time_ms"], run["deaths"],
+                                               run["frames"])
 
     workers = [threading.Thread(target=submit, args=(n,)) for n in range(8)]
     for worker in workers:
@@ -412,26 +466,88 @@ def test_durability(exchange, db, folder, data, count_runs):
     for worker in workers:
         worker.join(DEADLINE)
     with lock:
-        seen = list(acknowledged)
+        seen = dict(acknowledged)
     server = Server(exchange, db, folder)
-    stored, clears = count_runs(stage_id)
+    stored, clears = stored_runs(rows, stage_id)
+    if db.endswith(".sqlite"):
+        check(rows("PRAGMA integrity_check") == [("ok",)], "the SQLite file passes its integrity check")
     missing = set(seen) - set(stored)
     check(not missing, "after SIGKILL every acknowledged run is stored (%d acknowledged, %d stored)"
           % (len(seen), len(stored)))
-    check(clears == len(stored), "and no run half-written: the clears count matches (%d, %d)"
+    # Every run of the load, acknowledged or not, is the same clear: stored
+    # whole, each holds its whole recording and the replay's figures.
+    whole = next(iter(seen.values()))
+    broken = {run: row for run, row in stored.items() if run not in earlier and row != whole}
+    check(not broken, "and no run half-written: each as the replay found it (%s)" % broken)
+    check(clears == len(stored), "and the clears count matches the runs (%d, %d)"
           % (clears, len(stored)))
     check(server.call("GET", "/api/stages/%s/runs?top=5" % stage_id)[0] == 200, "served after restart")
     server.stop()
 
 
-def sqlite_counter(path):
-    def count_runs(stage_id):
+def test_publish_durability(exchange, db, folder, data, rows):
+    """Stages published under load when the server is killed: each stored
+    stage has its author's clear with it, whether or not it was acknowledged."""
+    lines = open(os.path.join(data, "warp-run.txt")).read().split("\n")
+    clear = open(os.path.join(data, "warp-run-clear.txt")).read()
+    server = Server(exchange, db, folder, "--key-rate", "0", "--address-rate", "0")
+    acknowledged = set()
+    lock = threading.Lock()
+
+    def publish(worker):
+        # Stages of their own: a wall tile under the ceiling, out of the run's way.
+        for column in range(worker, len(lines[2]), 4):
+            tiles = list(lines)
+            tiles[2] = tiles[2][:column] + "#" + tiles[2][column + 1:]
+            try:
+                status, body = server.call("POST", "/api/stages", {
+                    "stage": "\n".join(tiles), "name": "load %d" % column, "recording": clear},
+                    make_key("publisher-%d" % worker))
+            except (OSError, http.client.HTTPException):
+                return
+            if status == 201:
+                with lock:
+                    acknowledged.add(body["id"])
+
+    workers = [threading.Thread(target=publish, args=(n,)) for n in range(4)]
+    for worker in workers:
+        worker.start()
+    wait_for(lambda: len(acknowledged) >= 20, "20 acknowledged stages")
+    server.process.send_signal(signal.SIGKILL)
+    server.process.wait(DEADLINE)
+    for worker in workers:
+        worker.join(DEADLINE)
+    with lock:
+        seen = set(acknowledged)
+    server = Server(exchange, db, folder)
+    stages = {str(row[0]): (int(row[1]), int(row[2])) for row in rows(
+        "SELECT s.id, s.clears, (SELECT count(*) FROM runs r WHERE r.stage_id = s.id) "
+        "FROM stages s WHERE s.name LIKE 'load %'")}
+    check(seen <= set(stages), "after SIGKILL every acknowledged stage is stored (%d acknowledged, "
+          "%d stored)" % (len(seen), len(stages)))
+    alone = {stage: counts for stage, counts in stages.items() if counts != (1, 1)}
+    check(not alone, "and each with its author's clear on its board (%s)" % alone)
+    server.stop()
+
+
+def sqlite_rows(path):
+    """The rows an SQL query gives, straight from the SQLite file (PostgreSQL's
+    give every value as text)."""
+    def rows(sql):
         db = sqlite3.connect(path)
-        ids = [row[0] for row in db.execute("SELECT id FROM runs WHERE stage_id = ?", (stage_id,))]
-        clears = db.execute("SELECT clears FROM stages WHERE id = ?", (stage_id,)).fetchone()[0]
+        result = db.execute(sql).fetchall()
         db.close()
-        return ids, clears
-    return count_runs
+        return result
+    return rows
+
+
+def stored_runs(rows, stage_id):
+    """A stage's runs straight from the database, each as (recording length,
+    time, deaths, frames) by id, and the stage's clears count."""
+    runs = {int(row[0]): tuple(int(value) for value in row[1:]) for row in rows(
+        "SELECT id, length(recording), time_ms, deaths, frames FROM runs WHERE stage_id = '%s'"
+        % stage_id)}
+    return runs, int(rows("SELECT clears FROM stages WHERE id = '%s'" % stage_id)[0][0])
 
 
 class Postgres:
@@ -465,14 +581,10 @@ class Postgres:
         subprocess.run(self.prefix + [os.path.join(self.bin, program), *args], check=True,
                        stdout=subprocess.DEVNULL, cwd=self.folder)
 
-    def count_runs(self, stage_id):
-        def query(sql):
-            return subprocess.run(
-                [os.path.join(self.bin, "psql"), "-At", self.url, "-c", sql],
-                check=True, capture_output=True, text=True).stdout.split()
-        ids = [int(i) for i in query("SELECT id FROM runs WHERE stage_id = '%s'" % stage_id)]
-        clears = int(query("SELECT clears FROM stages WHERE id = '%s'" % stage_id)[0])
-        return ids, clears
+    def rows(self, sql):
+        out = subprocess.run([os.path.join(self.bin, "psql"), "-At", "-F", " ", self.url, "-c", sql],
+                             check=True, capture_output=True, text=True).stdout
+        return [tuple(line.split()) for line in out.split("\n") if line]
 
     def stop(self):
         self.run("pg_ctl", "-D", self.data, "-m", "fast", "-w", "stop")
@@ -489,20 +601,21 @@ def main():
     try:
         if args.store == "postgres":
             postgres = Postgres(folder)
-            db, count_runs = postgres.url, postgres.count_runs
+            db, rows = postgres.url, postgres.rows
         else:
             db = os.path.join(folder, "exchange.sqlite")
-            count_runs = sqlite_counter(db)
+            rows = sqlite_rows(db)
         server = Server(args.exchange, db, folder, "--request-seconds", "2", "--key-rate", "50")
         stage_id = test_publish_play_submit(server, args.data)
         test_admin_hides(server, args.exchange, db, stage_id)
-        test_hostile_input(server, args.data)
+        test_hostile_input(server, args.data, stage_id)
         test_cross_site(server)
         server.stop()
         test_rate_limits(args.exchange, db, folder)
         test_page_and_bounds(args.exchange, db, folder, args.data)
         test_sigterm_drains(args.exchange, db, folder)
-        test_durability(args.exchange, db, folder, args.data, count_runs)
+        test_durability(args.exchange, db, folder, args.data, rows)
+        test_publish_durability(args.exchange, db, folder, args.data, rows)
     finally:
         for process in started:
             if process.poll() is None:

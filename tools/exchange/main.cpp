@@ -2,10 +2,12 @@
 // proven by replaying its keys with the game's own frame loop. Also the
 // operator's local commands on its database (`admin`), which nothing over
 // HTTP can reach.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "cli/command_line.h"
 #include "cli/option_values.h"
@@ -13,6 +15,8 @@
 #include "exchange/store.h"
 
 namespace {
+
+constexpr unsigned kThreadsPerCoreOnServerDatabase = 4;
 
 struct Options {
     std::string listen = "127.0.0.1:8080";
@@ -106,7 +110,8 @@ int main(int argc, char** argv) {
                    "The longest run replayed, in loop passes (default 36000: ten minutes)")
         ->type_name("PASSES")
         ->transform(cli::wholeNumber(1, 10000000));
-    app.add_option("--threads", options.threads, "Threads serving requests (default: one a core)")
+    app.add_option("--threads", options.threads,
+                   "Threads serving requests (default: one a core; four a core with PostgreSQL)")
         ->type_name("N")
         ->transform(cli::wholeNumber(1, 256));
     app.add_option("--request-seconds", options.requestSeconds,
@@ -135,6 +140,12 @@ int main(int argc, char** argv) {
     }
     settings.pageFolder = options.page;
     settings.threads = options.threads;
+    // A request waits on a database server's answer with its thread, so more
+    // threads than cores keep the cores busy; SQLite answers in the thread.
+    if (settings.threads == 0 && exchange::isServerAddress(options.db)) {
+        settings.threads = static_cast<int>(kThreadsPerCoreOnServerDatabase *
+                                            std::max(1u, std::thread::hardware_concurrency()));
+    }
     settings.requestTime = std::chrono::seconds(options.requestSeconds);
     settings.idleTime = settings.requestTime;
     exchange::RateLimiter perAddress({options.addressRate, options.addressRate * 2});
