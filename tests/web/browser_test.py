@@ -1231,10 +1231,12 @@ def clear_check_impossible(s):
     rows = floor_stage(4)
     open_editor_on(s, rows, "pit-editor")
     s.browser.press_keys("c")
-    started, lines = text_shown(s, r"checking: |no clear within")
+    started, lines = text_shown(s, r"確認中: |クリアできないステージです|以内のクリアは")
     check(started is not None, f"C starts the clear check ({lines})")
-    answer, lines = text_shown(s, r"no clear within (\d+) frames, furthest column (\d+) \((none can clear|every way tried|time "
-                                  r"ran out)\)", SOLVE_DEADLINE)
+    # Proven, or only not found within the frames or the time the check had:
+    # either way the column the chick reached is said.
+    answer, lines = text_shown(s, r"(クリアできないステージです|以内のクリアはありません|以内のクリアは見つかりませんでした)"
+                                  r".*ひよこが届いたのは列(\d+)まで", SOLVE_DEADLINE)
     check(answer is not None, f"the clear check says a stage with a pit cannot be cleared ({lines})")
     column = int(answer[2])
     check(4 <= column < VIEW_COLUMNS, f"the furthest column ({column}) is past the floor and in the view")
