@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
                    "to be verified")
         ->type_name("URL")
         ->check(cli::kNotEmpty)
-        ->excludes("--stage-file", "--stage-link", "--demo", "--record", "--ghost", edit);
+        ->excludes("--stage-file", "--stage-link", "--demo", "--record", "--ghost", "--clock-start",
+                   edit);
     if (const int status = cli::parse(app, argc, argv); status >= 0) return status;
     if (!exchangeAddress.empty()) {
         std::string key;

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,7 +122,11 @@ std::string exchangeKeyPath() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (config != nullptr && config[0] == '/') return std::string(config) + "/pyoko/exchange-key";
     const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : "") + "/.config/pyoko/exchange-key";
+    if (home == nullptr || home[0] != '/') {
+        const passwd* user = ::getpwuid(::getuid());
+        home = user != nullptr ? user->pw_dir : "";
+    }
+    return std::string(home) + "/.config/pyoko/exchange-key";
 }
 
 bool exchangeKey(std::string& key, std::string& error) {
