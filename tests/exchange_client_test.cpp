@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -13,6 +14,10 @@
 #include "script/playback.h"
 #include "script/recorded_stages.h"
 #include "sim/program_start.h"
+#include "title/best_times.h"
+#ifdef PYOKO_VERIFY_RUNS
+#include "exchange/verify.h"
+#endif
 
 namespace {
 
@@ -132,12 +137,15 @@ TEST_F(ExchangeClientTest, PlaysTheChosenStageAndSubmitsItsRecording) {
         ++passes;
     }
     ASSERT_EQ(client.step, ClientStep::Submitting);
+    // The player saw the clear the keys make on the fetched stage.
+    EXPECT_LT(bestTimes[0][0], kUnsetTime);
     const platform::HttpRequest& run = request(3);
     EXPECT_EQ(run.method, "POST");
     EXPECT_EQ(run.url, "http://exchange.test/api/stages/bbbb/runs");
     EXPECT_EQ(run.bearerKey, "k3y");
 
     const auto body = nlohmann::json::parse(run.body);
+    const auto seenMs = std::llround(static_cast<double>(bestTimes[0][0]) * 1000.0);
     const script::ScriptParse sent = script::parseScript(body.at("recording").get<std::string>());
     ASSERT_EQ(sent.error, "");
     const script::RecordedStageFile stage = script::recordedStageFile(1, true, link, link);
@@ -156,6 +164,15 @@ TEST_F(ExchangeClientTest, PlaysTheChosenStageAndSubmitsItsRecording) {
     ASSERT_TRUE(pass());
     EXPECT_TRUE(drew("検証済み: 4.317秒 死亡2回"));
     EXPECT_EQ(request(4).url, "http://exchange.test/api/stages?sort=new");
+
+#ifdef PYOKO_VERIFY_RUNS
+    // The exchange's own replay (which starts the game afresh) clears it in
+    // the time the player saw.
+    const exchange::Verdict verdict =
+        exchange::verifyRun({link, ""}, body.at("recording").get<std::string>());
+    EXPECT_EQ(verdict.refusal, "");
+    EXPECT_EQ(verdict.timeMs, seenMs);
+#endif
 }
 
 TEST_F(ExchangeClientTest, ARefusedRunIsShownWithItsReason) {
@@ -163,6 +180,8 @@ TEST_F(ExchangeClientTest, ARefusedRunIsShownWithItsReason) {
     headless::setHeldKeys(headless::HeldSpace);
     ASSERT_TRUE(pass());
     headless::setHeldKeys(headless::HeldBackspace);  // back to the title page: the run ends
+    ASSERT_TRUE(pass());
+    headless::setHeldKeys(0);
     ASSERT_TRUE(pass());
     ASSERT_EQ(client.step, ClientStep::Submitting);
     headless::answerHttpRequest(3, 422, R"({"error": "the recording does not clear the stage"})");

@@ -46,6 +46,7 @@ void startRun(ExchangeClient& client, Game& game, const std::string& stageText) 
         return;
     }
     std::vector<script::RecordedStageFile> files;
+    files.reserve(chosen.size());
     for (const ChosenStage& stage : chosen) {
         files.push_back(
             script::recordedStageFile(stage.stage, stage.link, stage.name, stage.contents));
@@ -54,6 +55,7 @@ void startRun(ExchangeClient& client, Game& game, const std::string& stageText) 
     client.runs = script::KeyRuns{};
     client.lines.clear();
     client.leftTitle = false;
+    client.backOnTitle = false;
     resetGameToProgramStart();
     game.player = constructPlayer();
     game.stageCursor = 0;
@@ -89,8 +91,15 @@ bool playPass(ExchangeClient& client, Game& game) {
         backToList(client, "やめました");
         return true;
     }
+    // The title page records a clear in the best-times table on its first
+    // frame back, and that table is what the replay reads: that frame is
+    // the run's last.
+    if (client.backOnTitle) {
+        submitRun(client);
+        return true;
+    }
     if (gameState == Play) client.leftTitle = true;
-    if (client.leftTitle && gameState == Title) submitRun(client);
+    if (client.leftTitle && gameState == Title) client.backOnTitle = true;
     return true;
 }
 

@@ -37,7 +37,8 @@ struct ExchangeClient {
     script::KeyRuns runs;
     std::string lines;
     long passesDone = 0;
-    bool leftTitle = false;  // the run has been in play since it started
+    bool leftTitle = false;    // the run has been in play since it started
+    bool backOnTitle = false;  // and has come back to the title page
 };
 
 // The client with its first request, the list, under way.
