@@ -168,7 +168,7 @@ EditorInput editorInput();
 // Keys for choosing from a list (the exchange's stages), apart from the
 // game's actions so that no recording ever holds them: the arrows Up and
 // Down, Enter and Escape, each counted as pressed since the last
-// processMessages() (a held key's repeats too).
+// processMessages() (a held arrow's repeats too).
 enum MenuKey : int {
     MenuUp = 1 << 0,
     MenuDown = 1 << 1,
