@@ -10,6 +10,8 @@ packages=(
   libfontconfig-dev fonts-ipafont-gothic zlib1g-dev libcli11-dev libx11-dev libxrandr-dev nettle-dev
   # pyoko-exchange: HTTP (Beast, header-only), JSON and its two stores.
   libboost-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev
+  # pyoko --exchange: the game's HTTP client.
+  libcurl4-openssl-dev
 )
 # The Debian package: cpack's dependency list needs dpkg-shlibdeps, the
 # manual pages scdoc.

@@ -279,7 +279,9 @@ TEST(CommandLine, TheGameRefusesABadCommandLineBeforeItOpensAWindow) {
         EXPECT_EQ(run.err, c.message);
     }
     for (const char* alone :
-         {"--from 2", "--edit x.txt --demo y.txt", "--share-address https://example.org/"}) {
+         {"--from 2", "--edit x.txt --demo y.txt", "--share-address https://example.org/",
+          "--exchange http://127.0.0.1:1 --record y.txt",
+          "--exchange http://127.0.0.1:1 --stage-link 1=x", "--exchange ''"}) {
         const ProgramRun run = runProgram(std::string(PYOKO_PATH) + " " + alone);
         EXPECT_EQ(run.exitStatus, 2) << alone;
     }

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "app/exchange_client.h"
 #include "app/session.h"
 #include "cli/command_line.h"
 #include "editor/editor.h"
@@ -9,6 +10,7 @@
 #include "editor/share.h"
 #include "game/game.h"
 #include "game/ghost.h"
+#include "platform/exchange_key.h"
 #include "platform/program_signals.h"
 #include "stage/stage_file.h"
 #include "text/shown_name.h"
@@ -63,7 +65,24 @@ int main(int argc, char** argv) {
         ->type_name("URL")
         ->check(cli::kNotEmpty)
         ->needs(edit);
+    std::string exchangeAddress;
+    app.add_option("--exchange", exchangeAddress,
+                   "List the stages of the stage exchange at URL, play them and send the runs "
+                   "to be verified")
+        ->type_name("URL")
+        ->check(cli::kNotEmpty)
+        ->excludes("--stage-file", "--stage-link", "--demo", "--record", "--ghost", "--clock-start",
+                   edit);
     if (const int status = cli::parse(app, argc, argv); status >= 0) return status;
+    if (!exchangeAddress.empty()) {
+        std::string key;
+        std::string error;
+        if (!platform::exchangeKey(key, error)) return cli::refuse(app, "exchange key: " + error);
+        return runExchange(std::move(exchangeAddress), std::move(key), sessionOptions.clockStart) ==
+                       0
+                   ? 0
+                   : -1;
+    }
     if (!editFile.empty()) {
         Document document;
         std::string error;

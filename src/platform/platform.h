@@ -165,6 +165,18 @@ struct EditorInput {
 };
 EditorInput editorInput();
 
+// Keys for choosing from a list (the exchange's stages), apart from the
+// game's actions so that no recording ever holds them: the arrows Up and
+// Down, Enter and Escape, each counted as pressed since the last
+// processMessages() (a held arrow's repeats too).
+enum MenuKey : int {
+    MenuUp = 1 << 0,
+    MenuDown = 1 << 1,
+    MenuEnter = 1 << 2,
+    MenuEscape = 1 << 3,
+};
+int menuKeysPressed();
+
 // Files the player names: stage files and scripts are read a piece at a
 // time, so that no file, pipe or device makes a reader hold more than it
 // asks for; a recording is written beside its name and takes the name only

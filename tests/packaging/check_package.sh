@@ -20,7 +20,7 @@ check "section games" test "$(field Section)" = games
 depends=$(field Depends)
 echo "Depends: $depends"
 for package in fonts-ipafont-gothic libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 \
-  libsdl2-ttf-2.0-0 libfontconfig1 libnettle8 libc6; do
+  libsdl2-ttf-2.0-0 libfontconfig1 libnettle8 libcurl4 libc6; do
   check "depends on $package" grep -qE "(^|, )$package( |,|$)" <<<"$depends"
 done
 check "a short description" test -n "$(field Description | head -n 1)"

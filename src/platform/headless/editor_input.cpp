@@ -10,6 +10,7 @@ namespace {
 
 struct Presses {
     int keys = 0;
+    int menuKeys = 0;
     int paletteKey = 0;
     int wheelUp = 0;
     int wheelRight = 0;
@@ -51,6 +52,7 @@ void turnWheel(int up, int right) {
 }
 
 void pressEditorKeys(int keys) { state.next.keys |= keys; }
+void pressMenuKeys(int keys) { state.next.menuKeys |= keys; }
 void holdEditorKeys(int keys) { state.held = keys; }
 void pressPaletteKey(int key) { state.next.paletteKey = key; }
 void typeText(const std::string& text) { state.next.typed += text; }
@@ -84,6 +86,8 @@ Mouse mouse() {
     reading.wheelRight = state.now.wheelRight;
     return reading;
 }
+
+int menuKeysPressed() { return state.now.menuKeys; }
 
 EditorInput editorInput() {
     EditorInput input;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/held_keys.h"
+#include "platform/http.h"
 
 namespace headless {
 
@@ -82,6 +83,7 @@ void setMouse(int x, int y, int buttons = 0);
 void setMouseOffPicture();
 void turnWheel(int up, int right = 0);
 void pressEditorKeys(int keys);  // a mask of EditorAction, usually EditorKey sets
+void pressMenuKeys(int keys);    // a mask of MenuKey
 void holdEditorKeys(int keys);
 void pressPaletteKey(int key);  // 1 to 10
 void typeText(const std::string& text);
@@ -103,6 +105,12 @@ void stopServingFiles();
 // The pyoko-solve that platform::startSolver() runs; without one, the one
 // beside the running program.
 void setSolverProgram(std::string path);
+
+// The network, scripted: every request the game starts stays under way
+// until the test answers it, by its place among those started (from 0).
+const std::vector<platform::HttpRequest>& httpRequestsStarted();
+void answerHttpRequest(std::size_t index, int status, std::string body);
+void failHttpRequest(std::size_t index, std::string error);
 
 // The file an image handle was loaded from, or empty for an invalid handle.
 std::string imageFile(int handle);

@@ -50,6 +50,7 @@ void reset(std::int64_t clockStart) {
     state.imageFiles = std::move(imageFiles);
     detail::resetEditorInput();
     detail::resetLinks();
+    detail::resetHttp();
 }
 
 void setHeldKeys(int keys) { state.heldKeys = keys; }

@@ -10,5 +10,6 @@ namespace headless::detail {
 bool takeNextPassInput();
 void resetEditorInput();
 void resetLinks();
+void resetHttp();
 
 }  // namespace headless::detail

@@ -88,6 +88,7 @@ Uint32 firstWindowMode();
 // short the press.
 int keyboardActions();
 void noteKeyPressed(SDL_Scancode key);
+void noteMenuKey(SDL_Scancode key, bool repeat);
 void forgetKeyTaps();
 int padActions();
 // Controllers coming and going, remapped, and their presses.

@@ -92,6 +92,7 @@ void handleEvent(const SDL_Event& event) {
                 break;
             }
             if (event.key.repeat == 0) noteKeyPressed(event.key.keysym.scancode);
+            noteMenuKey(event.key.keysym.scancode, event.key.repeat != 0);
             if (screen.editing) handleEditorKey(event.key);
             break;
         case SDL_TEXTINPUT:

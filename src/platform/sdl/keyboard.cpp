@@ -25,6 +25,27 @@ constexpr KeyActions kKeys[] = {
 // would otherwise fall between two readings of the held state and be lost.
 bool tapped[SDL_NUM_SCANCODES] = {};
 
+// A list's keys pressed since the last processMessages(). A held arrow's
+// repeats count, so that it runs down the list; Enter's and Escape's do
+// not, so that the Escape that left a stage does not go on to leave the list.
+int menuKeys = 0;
+
+int menuKeyOf(SDL_Scancode key) {
+    switch (key) {
+        case SDL_SCANCODE_UP:
+            return MenuUp;
+        case SDL_SCANCODE_DOWN:
+            return MenuDown;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+            return MenuEnter;
+        case SDL_SCANCODE_ESCAPE:
+            return MenuEscape;
+        default:
+            return 0;
+    }
+}
+
 }  // namespace
 
 int keyboardActions() {
@@ -40,8 +61,20 @@ void noteKeyPressed(SDL_Scancode key) {
     if (key > SDL_SCANCODE_UNKNOWN && key < SDL_NUM_SCANCODES) tapped[key] = true;
 }
 
+void noteMenuKey(SDL_Scancode key, bool repeat) {
+    const int menuKey = menuKeyOf(key);
+    if (!repeat || menuKey == MenuUp || menuKey == MenuDown) menuKeys |= menuKey;
+}
+
 void forgetKeyTaps() {
     for (bool& tap : tapped) tap = false;
+    menuKeys = 0;
 }
 
 }  // namespace platform::sdl
+
+namespace platform {
+
+int menuKeysPressed() { return sdl::menuKeys; }
+
+}  // namespace platform
