@@ -289,7 +289,7 @@ TEST_F(ContactTest, TheStepReportsEveryCellItChangedAndNoOther) {
         player.jumpCount = 1;
         const StageMap before = currentMap;
         headless::clearRecords();
-        const StruckCells struck = playStep(player, StageDrawing::Skip);
+        const StruckCells struck = playStep(player, FrameCommand{}, StageDrawing::Skip).struck;
         std::vector<int> changed;
         for (int index = 0; index < kStageCells; ++index) {
             if (currentMap[index] != before[index]) changed.push_back(index);

@@ -166,6 +166,55 @@ TEST_F(FrameLoopTest, TheStageClockCountsRealTimeIncludingDeathPauses) {
     EXPECT_EQ(textAt(5, 50), "死亡回数:1回");
 }
 
+// The frame itself never stands still: it counts its deaths' pauses on the
+// stage clock and leaves them, with the clear's, for the loop to take.
+TEST_F(FrameLoopTest, APlayFrameLeavesItsPausesToTheLoop) {
+    struct Case {
+        const char* what;
+        int keys;
+        int worldX;  // where the frame starts the chick
+        float y;
+        Pause left;
+        std::int64_t presents;  // made by holdPauses()
+        std::int64_t waited;
+        GameState after;
+    };
+    const Case cases[] = {
+        {"a death at the bottom edge", 0, 1000, 447.0f, {50, false}, 0, 50, Play},
+        {"the clear", HeldRight, 4428, 416.0f, {0, true}, 1, 5000, Title},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        standShortOfTheGoal();
+        game.player.worldX = c.worldX;
+        game.player.y = c.y;
+        game.player.jumpCount = 1;
+        game.player.velocityY = 0;
+        const float clockBefore = game.elapsedSeconds;
+        const std::int64_t presents = headless::presentCount();
+        const std::int64_t waited = headless::waitedMs();
+        const FrameCommand command{c.keys, platform::clockMs() + 17};
+        playFrame(game, command);
+        EXPECT_EQ(headless::presentCount(), presents);
+        EXPECT_EQ(headless::waitedMs(), waited);
+        EXPECT_EQ(game.pause.deathsMs, c.left.deathsMs);
+        EXPECT_EQ(game.pause.clear, c.left.clear);
+        EXPECT_EQ(gameState, Play);
+        // The frame reads the clock as the command has it, then after its pauses.
+        EXPECT_EQ(game.lastTick, command.clockMs + c.left.deathsMs);
+        EXPECT_NEAR(game.elapsedSeconds - clockBefore,
+                    static_cast<float>(17 + c.left.deathsMs) / 1000.0f, 0.0015f);
+        holdPauses(game);
+        EXPECT_EQ(headless::presentCount() - presents, c.presents);
+        EXPECT_EQ(headless::waitedMs() - waited, c.waited);
+        EXPECT_EQ(game.pause.deathsMs, 0);
+        EXPECT_FALSE(game.pause.clear);
+        EXPECT_EQ(gameState, c.after);
+        resetGlobals();
+        ASSERT_EQ(startGame(game), 0);
+    }
+}
+
 class ClearSequenceTest : public GameTest {
 protected:
     void approachGoal() { standShortOfTheGoal(); }

@@ -123,7 +123,8 @@ bool runPlayPass(Editor& editor, Game& game) {
     if (platform::clearDrawTarget() != 0) return false;
     // Escape leaves play as Backspace does; the window's close button leaves
     // the editor, asking first.
-    const bool escape = (platform::actionsHeld() & platform::Quit) != 0;
+    const FrameCommand command = readFrameCommand();
+    const bool escape = (command.held & platform::Quit) != 0;
     const int pressed = platform::editorInput().pressed;
     const bool closing = (pressed & platform::EditClose) != 0;
     // A demo's keys are the script's, so Backspace is read as the editor's.
@@ -139,12 +140,13 @@ bool runPlayPass(Editor& editor, Game& game) {
         drawEditor(editor, game.player.graphic, platform::mouse());
         return true;
     }
-    playFrame(game);
+    playFrame(game, command);
+    holdPauses(game);
     if (editor.run.practice) drawPracticeMark(editor.run);
     if (editor.run.demo) drawDemoMark();
     if (editor.run.demo) platform::setNextPassActions(script::nextPassKeys(editor.run.playback));
     // As the game's loop has it, after the frame.
-    if (platform::actionsHeld() & platform::Back) gameState = Title;
+    if (command.held & platform::Back) gameState = Title;
     // Left with Backspace, or the clear sequence has run.
     if (gameState == Title) endTestPlay(editor, game);
     return true;

@@ -14,27 +14,32 @@ int startGame(Game& game) {
     game.stageCursor = 0;
     game.elapsedSeconds = 0.0f;
     game.lastTick = 0;
+    game.pause = Pause{};
     return 0;
 }
+
+FrameCommand readFrameCommand() { return {platform::actionsHeld(), platform::clockMs()}; }
 
 bool runLoopPass(Game& game) {
     if (platform::present() != 0) return false;
     if (platform::processMessages() != 0) return false;
     if (platform::clearDrawTarget() != 0) return false;
-    if (platform::actionsHeld() & platform::Quit) return false;
+    const FrameCommand command = readFrameCommand();
+    if (command.held & platform::Quit) return false;
 
     if (gameState == Title) {
-        titleFrame(game.stageCursor, game.player.cleared, game.elapsedSeconds, game.player.deaths);
+        titleFrame(game.stageCursor, game.player.cleared, game.elapsedSeconds, game.player.deaths,
+                   command);
         game.player.cleared = 0;
         game.playFrames = 0;
     } else {
-        playFrame(game);
+        playFrame(game, command);
+        holdPauses(game);
     }
 
     // Back wins when both are held.
-    const int held = platform::actionsHeld();
-    if (held & platform::Start) gameState = Play;
-    if (held & platform::Back) gameState = Title;
+    if (command.held & platform::Start) gameState = Play;
+    if (command.held & platform::Back) gameState = Title;
     return true;
 }
 

@@ -2,11 +2,19 @@
 // game, the headless tools and the tests all drive the very same code.
 #pragma once
 
+#include "player/frame_command.h"
 #include "player/player.h"
 
 enum GameState : int { Title = 0, Play = 1 };
 
 extern GameState gameState;
+
+// What a frame leaves for the loop to hold the picture still for, once the
+// pass has drawn it: no frame waits itself.
+struct Pause {
+    int deathsMs = 0;    // the pauses of the frame's deaths
+    bool clear = false;  // the clear message is up: kClearPauseMs, then the title page
+};
 
 // What the loop owns for the whole run.
 struct Game {
@@ -15,6 +23,7 @@ struct Game {
     int playFrames;        // play frames since the stage started; 0 on title frames
     float elapsedSeconds;  // the stage clock
     int lastTick;          // clock reading at the end of the previous play frame
+    Pause pause;           // owed by the latest play frame
 };
 
 // Where the chick stands as a stage starts.
@@ -24,8 +33,12 @@ inline constexpr float kStageStartY = 100.0f;
 // platform cannot start (the game must then end at once).
 int startGame(Game& game);
 
-// One pass of the loop: present, messages, clear, Escape, the frame of the
-// current state, then the state keys. False when the loop is left.
+// The pass's command, read from the platform once, after processMessages().
+FrameCommand readFrameCommand();
+
+// One pass of the loop: present, messages, clear, the command, Escape, the
+// frame of the current state, the pauses it left, then the state keys.
+// False when the loop is left.
 bool runLoopPass(Game& game);
 
 // How long the clear message stays up before the title page returns.
@@ -33,8 +46,13 @@ inline constexpr int kClearPauseMs = 5000;
 
 // One play frame: stage start on the first, then the rules' step (playStep),
 // the player drawn, the stage clock, the heads-up text and, after the goal,
-// the clear sequence.
-void playFrame(Game& game);
+// the clear message. Its pauses are left in game.pause for holdPauses().
+void playFrame(Game& game, const FrameCommand& command);
+
+// Takes the pauses the last play frame left, after it has been drawn: the
+// deaths' pauses, then the clear message shown for kClearPauseMs with its
+// jingle and the way back to the title page.
+void holdPauses(Game& game);
 
 void endGame();
 

@@ -2,11 +2,12 @@
 
 #include "stage/render.h"
 
-StruckCells playStep(Player& player, StageDrawing drawing) {
-    updatePlayerMotion(player);
+StepOutcome playStep(Player& player, const FrameCommand& command, StageDrawing drawing) {
+    updatePlayerMotion(player, command);
     sampleCells(player);
-    applyContactRules(player);
-    const StruckCells struck = writeBackStruckCells(player);
+    StepOutcome outcome;
+    outcome.pauseMs = applyContactRules(player) * kDeathPauseMs;
+    outcome.struck = writeBackStruckCells(player);
     // The readout shows the cell the rules sampled. The stage is drawn
     // before the struck cells settle: a block revealed this frame shows from
     // the next.
@@ -14,6 +15,6 @@ StruckCells playStep(Player& player, StageDrawing drawing) {
         drawPositionReadout(player);
         renderStage(player.worldX);
     }
-    settleStruckCells(struck);
-    return struck;
+    settleStruckCells(outcome.struck);
+    return outcome;
 }

@@ -20,37 +20,37 @@ constexpr int kPromptShownMs = 1000;
 constexpr int kBlinkCycleMs = 1800;
 constexpr int kStageChoices = 3;
 
-void keepMusicPlaying() {
-    const int now = platform::clockMs();
-    if (platform::clockDifference(now, lastMusicTime) > kMusicLengthMs ||
-        (platform::actionsHeld() & platform::Back)) {
-        lastMusicTime = now;
+void keepMusicPlaying(const FrameCommand& command) {
+    if (platform::clockDifference(command.clockMs, lastMusicTime) > kMusicLengthMs ||
+        (command.held & platform::Back)) {
+        lastMusicTime = command.clockMs;
         platform::playSoundFile("op.mp3");
     }
 }
 
 // Both arrows share one timer, so holding both steps once, to the right.
-void moveStageCursor(int& stageCursor) {
-    if ((platform::actionsHeld() & platform::ChooseRight) &&
-        platform::millisecondsSince(lastSelectTime) > kSelectRepeatMs) {
-        lastSelectTime = platform::clockMs();
+void moveStageCursor(int& stageCursor, const FrameCommand& command) {
+    const int now = command.clockMs;
+    if ((command.held & platform::ChooseRight) &&
+        platform::clockDifference(now, lastSelectTime) > kSelectRepeatMs) {
+        lastSelectTime = now;
         stageCursor = (stageCursor + 1) % kStageChoices;
     }
-    if ((platform::actionsHeld() & platform::ChooseLeft) &&
-        platform::millisecondsSince(lastSelectTime) > kSelectRepeatMs) {
-        lastSelectTime = platform::clockMs();
+    if ((command.held & platform::ChooseLeft) &&
+        platform::clockDifference(now, lastSelectTime) > kSelectRepeatMs) {
+        lastSelectTime = now;
         stageCursor = (stageCursor + kStageChoices - 1) % kStageChoices;
     }
 }
 
-void drawBlinkingPrompt(platform::Colour white) {
-    const int sinceBlink = platform::millisecondsSince(lastBlinkTime);
+void drawBlinkingPrompt(platform::Colour white, int now) {
+    const int sinceBlink = platform::clockDifference(now, lastBlinkTime);
     if (sinceBlink < kPromptShownMs) {
         platform::setFontSize(40);
         platform::drawText(100, 400, "Startでゲームスタート", white);
         platform::setFontSize(16);
     } else if (sinceBlink > kBlinkCycleMs) {
-        lastBlinkTime = platform::clockMs();
+        lastBlinkTime = now;
     }
 }
 
@@ -81,13 +81,14 @@ void drawHelp(platform::Colour white) {
 
 }  // namespace
 
-void titleFrame(int& stageCursor, int cleared, float elapsedSeconds, int deaths) {
+void titleFrame(int& stageCursor, int cleared, float elapsedSeconds, int deaths,
+                const FrameCommand& command) {
     if (cleared == 1) recordClear(stageCursor, elapsedSeconds, deaths);
-    keepMusicPlaying();
-    moveStageCursor(stageCursor);
+    keepMusicPlaying(command);
+    moveStageCursor(stageCursor, command);
 
     const platform::Colour white = platform::colour(255, 255, 255);
-    drawBlinkingPrompt(white);
+    drawBlinkingPrompt(white, command.clockMs);
     platform::setFontSize(50);
     platform::drawText(30, 50, "ぴょこぴょこワナ道中", white);
     platform::setFontSize(16);
