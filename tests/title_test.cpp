@@ -132,11 +132,11 @@ TEST_F(TitleTest, PromptBlinksOneSecondInEveryEighteenHundred) {
 TEST_F(TitleTest, MusicStartsAtOnceAndAgainEvery31AndAHalfSeconds) {
     run(0);
     EXPECT_EQ(headless::soundsPlayed(), std::vector<std::string>{"op.mp3"});
-    const int started = lastMusicTime;
+    const int started = game.title.lastMusicTime;
     headless::clearRecords();
     while (headless::soundsPlayed().empty()) run(0);
-    EXPECT_GT(lastMusicTime - started, 31500);
-    EXPECT_LE(lastMusicTime - started, 31500 + 17);
+    EXPECT_GT(game.title.lastMusicTime - started, 31500);
+    EXPECT_LE(game.title.lastMusicTime - started, 31500 + 17);
     headless::clearRecords();
     run(headless::HeldBackspace, 3);
     EXPECT_EQ(headless::soundsPlayed().size(), 3u) << "held Backspace restarts it every frame";

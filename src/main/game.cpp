@@ -15,6 +15,8 @@ int startGame(Game& game) {
     game.elapsedSeconds = 0.0f;
     game.lastTick = 0;
     game.pause = Pause{};
+    game.struck = StruckCells{};
+    game.title = TitleScreen{};
     return 0;
 }
 
@@ -28,8 +30,9 @@ bool runLoopPass(Game& game) {
     if (command.held & platform::Quit) return false;
 
     if (gameState == Title) {
-        titleFrame(game.stageCursor, game.player.cleared, game.elapsedSeconds, game.player.deaths,
-                   command);
+        tickTitle(game.title, game.stageCursor, game.player.cleared, game.elapsedSeconds,
+                  game.player.deaths, command);
+        drawTitle(game.title, game.stageCursor);
         game.player.cleared = 0;
         game.playFrames = 0;
     } else {
@@ -50,6 +53,5 @@ void resetFrameLoop() { gameState = Title; }
 void resetGameToProgramStart() {
     resetFrameLoop();
     resetStageMap();
-    resetTitleScreen();
     resetBestTimes();
 }

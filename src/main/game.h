@@ -2,8 +2,10 @@
 // game, the headless tools and the tests all drive the very same code.
 #pragma once
 
+#include "player/contact.h"
 #include "player/frame_command.h"
 #include "player/player.h"
+#include "title/title_frame.h"
 
 enum GameState : int { Title = 0, Play = 1 };
 
@@ -24,6 +26,8 @@ struct Game {
     float elapsedSeconds;  // the stage clock
     int lastTick;          // clock reading at the end of the previous play frame
     Pause pause;           // owed by the latest play frame
+    StruckCells struck;    // struck by the latest play frame: drawn as nothing in it
+    TitleScreen title;
 };
 
 // Where the chick stands as a stage starts.
@@ -44,9 +48,17 @@ bool runLoopPass(Game& game);
 // How long the clear message stays up before the title page returns.
 inline constexpr int kClearPauseMs = 5000;
 
-// One play frame: stage start on the first, then the rules' step (playStep),
-// the player drawn, the stage clock, the heads-up text and, after the goal,
-// the clear message. Its pauses are left in game.pause for holdPauses().
+// The rules of one play frame: stage start on the first, the rules' step
+// (playStep) and the stage clock. Its pauses are left in game.pause for
+// holdPauses(). Draws nothing.
+void tickPlay(Game& game, const FrameCommand& command);
+
+// The picture of the play frame just ticked: the stage, the ghost, the
+// player, the heads-up text and, after the goal, the clear message. Changes
+// nothing of the game.
+void drawPlay(const Game& game);
+
+// tickPlay(), then drawPlay().
 void playFrame(Game& game, const FrameCommand& command);
 
 // Takes the pauses the last play frame left, after it has been drawn: the

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstddef>
+#include <span>
 
 #include "main/game.h"
 #include "main/ghost.h"
@@ -53,28 +55,38 @@ void drawClearMessage(platform::Colour white) {
 
 }  // namespace
 
-void playFrame(Game& game, const FrameCommand& command) {
-    Player& player = game.player;
+void tickPlay(Game& game, const FrameCommand& command) {
     if (game.playFrames == 0) startRun(game, command.clockMs);
-    const StepOutcome step = playStep(player, command, StageDrawing::Draw);
+    const StepOutcome step = playStep(game.player, command);
+    game.struck = step.struck;
     game.pause.deathsMs += step.pauseMs;
-    drawGhost(game);
-    platform::drawImage(static_cast<int>(player.screenX), static_cast<int>(player.y),
-                        player.graphic);
     game.playFrames += 1;
     // The frame's last reading of the clock comes after its deaths' pauses.
     advanceStageClock(game, command.clockMs + step.pauseMs);
+    if (game.player.cleared == 1) game.pause.clear = true;
+}
 
+// The readout shows the cell the rules sampled.
+void drawPlay(const Game& game) {
+    const Player& player = game.player;
+    drawPositionReadout(player);
+    renderStage(player.worldX, std::span<const int>(game.struck.index.data(),
+                                                    static_cast<std::size_t>(game.struck.count)));
+    drawGhost(game);
+    platform::drawImage(static_cast<int>(player.screenX), static_cast<int>(player.y),
+                        player.graphic);
     const platform::Colour white = platform::colour(255, 255, 255);
     drawHeadsUp(game, white);
     drawRaceResult(game, white);
     // Like a title card: long enough to read, gone before the floor it covers
     // matters.
     if (game.playFrames <= kStageCreditFrames) drawStageCredit(game.stageCursor);
-    if (player.cleared == 1) {
-        drawClearMessage(white);
-        game.pause.clear = true;
-    }
+    if (player.cleared == 1) drawClearMessage(white);
+}
+
+void playFrame(Game& game, const FrameCommand& command) {
+    tickPlay(game, command);
+    drawPlay(game);
 }
 
 // The clear message is presented before its pause so that it stays up for

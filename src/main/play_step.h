@@ -7,8 +7,6 @@
 #include "player/frame_command.h"
 #include "player/player.h"
 
-enum class StageDrawing { Draw, Skip };
-
 struct StepOutcome {
     StruckCells struck;  // the cells of currentMap the frame changed
     // How long the picture stands still after the frame: the deaths' pauses.
@@ -18,6 +16,5 @@ struct StepOutcome {
 };
 
 // Motion from the command, contact with the cells around the player, the
-// struck cells written back, the stage drawn (unless skipped, for a search
-// that needs no picture) and the struck cells settled.
-StepOutcome playStep(Player& player, const FrameCommand& command, StageDrawing drawing);
+// struck cells written back and settled. Draws nothing.
+StepOutcome playStep(Player& player, const FrameCommand& command);

@@ -32,7 +32,7 @@ void sampleCells(Player& player);
 // Returns how many deaths the frame had; their pauses are the loop's to take.
 int applyContactRules(Player& player);
 // Stores blocks struck this frame into currentMap, as transient codes that
-// last until the frame has been drawn.
+// last until settleStruckCells().
 StruckCells writeBackStruckCells(const Player& player);
 // Completes the transient codes of the struck cells: a revealed block turns
 // solid, a broken one is heard and emptied.

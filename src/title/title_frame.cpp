@@ -6,12 +6,6 @@
 #include "title/best_times.h"
 #include "title/time_text.h"
 
-int lastSelectTime = 0;
-int lastBlinkTime = 0;
-int lastMusicTime = 0;
-
-void resetTitleScreen() { lastSelectTime = lastBlinkTime = lastMusicTime = 0; }
-
 namespace {
 
 constexpr int kMusicLengthMs = 31500;
@@ -20,38 +14,35 @@ constexpr int kPromptShownMs = 1000;
 constexpr int kBlinkCycleMs = 1800;
 constexpr int kStageChoices = 3;
 
-void keepMusicPlaying(const FrameCommand& command) {
-    if (platform::clockDifference(command.clockMs, lastMusicTime) > kMusicLengthMs ||
+void keepMusicPlaying(TitleScreen& title, const FrameCommand& command) {
+    if (platform::clockDifference(command.clockMs, title.lastMusicTime) > kMusicLengthMs ||
         (command.held & platform::Back)) {
-        lastMusicTime = command.clockMs;
+        title.lastMusicTime = command.clockMs;
         platform::playSoundFile("op.mp3");
     }
 }
 
 // Both arrows share one timer, so holding both steps once, to the right.
-void moveStageCursor(int& stageCursor, const FrameCommand& command) {
+void moveStageCursor(TitleScreen& title, int& stageCursor, const FrameCommand& command) {
     const int now = command.clockMs;
     if ((command.held & platform::ChooseRight) &&
-        platform::clockDifference(now, lastSelectTime) > kSelectRepeatMs) {
-        lastSelectTime = now;
+        platform::clockDifference(now, title.lastSelectTime) > kSelectRepeatMs) {
+        title.lastSelectTime = now;
         stageCursor = (stageCursor + 1) % kStageChoices;
     }
     if ((command.held & platform::ChooseLeft) &&
-        platform::clockDifference(now, lastSelectTime) > kSelectRepeatMs) {
-        lastSelectTime = now;
+        platform::clockDifference(now, title.lastSelectTime) > kSelectRepeatMs) {
+        title.lastSelectTime = now;
         stageCursor = (stageCursor + kStageChoices - 1) % kStageChoices;
     }
 }
 
-void drawBlinkingPrompt(platform::Colour white, int now) {
-    const int sinceBlink = platform::clockDifference(now, lastBlinkTime);
-    if (sinceBlink < kPromptShownMs) {
-        platform::setFontSize(40);
-        platform::drawText(100, 400, "Startでゲームスタート", white);
-        platform::setFontSize(16);
-    } else if (sinceBlink > kBlinkCycleMs) {
-        lastBlinkTime = now;
-    }
+// Shown for a second, then hidden until the cycle starts again; the frame
+// that starts it shows nothing yet.
+void blinkPrompt(TitleScreen& title, int now) {
+    const int sinceBlink = platform::clockDifference(now, title.lastBlinkTime);
+    title.promptShown = sinceBlink < kPromptShownMs;
+    if (!title.promptShown && sinceBlink > kBlinkCycleMs) title.lastBlinkTime = now;
 }
 
 void drawBestTimes(platform::Colour white) {
@@ -81,14 +72,21 @@ void drawHelp(platform::Colour white) {
 
 }  // namespace
 
-void titleFrame(int& stageCursor, int cleared, float elapsedSeconds, int deaths,
-                const FrameCommand& command) {
+void tickTitle(TitleScreen& title, int& stageCursor, int cleared, float elapsedSeconds, int deaths,
+               const FrameCommand& command) {
     if (cleared == 1) recordClear(stageCursor, elapsedSeconds, deaths);
-    keepMusicPlaying(command);
-    moveStageCursor(stageCursor, command);
+    keepMusicPlaying(title, command);
+    moveStageCursor(title, stageCursor, command);
+    blinkPrompt(title, command.clockMs);
+}
 
+void drawTitle(const TitleScreen& title, int stageCursor) {
     const platform::Colour white = platform::colour(255, 255, 255);
-    drawBlinkingPrompt(white, command.clockMs);
+    if (title.promptShown) {
+        platform::setFontSize(40);
+        platform::drawText(100, 400, "Startでゲームスタート", white);
+        platform::setFontSize(16);
+    }
     platform::setFontSize(50);
     platform::drawText(30, 50, "ぴょこぴょこワナ道中", white);
     platform::setFontSize(16);

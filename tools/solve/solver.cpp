@@ -313,7 +313,7 @@ bool expandFrame(Search& search, std::int64_t presents, int frame) {
             restore(start, platform::clockMs(), search.shape, player);
             headless::setClock(presents + 1, kSearchClockLeadMs);
             const FrameCommand command{kFrameInputs[input], platform::clockMs()};
-            const StepOutcome step = playStep(player, command, StageDrawing::Skip);
+            const StepOutcome step = playStep(player, command);
             const StruckCells& struck = step.struck;
             const MapId map =
                 struck.count == 0 ? state.key.map : takeStruckCells(search, state.key.map, struck);
