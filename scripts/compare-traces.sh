@@ -22,6 +22,9 @@ done
 repo=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Both find the game's images here, as the tests do, whatever else each
+# build folder holds: a picture without them would leave the stage out.
+cd "$repo/assets"
 
 is_stage() { head -n 1 "$1" | grep -q '^;Pyoko stage'; }
 # Passes a script asks for, roughly (lines that are not `COUNT KEYS` count 0).
