@@ -169,7 +169,7 @@ protected:
     void playOneFrame(const Scenario& scenario) {
         fillMap(Empty);
         for (const Cell& cell : scenario.cells) setCell(cell.stageColumn, cell.row, cell.code);
-        gameState = Play;
+        game.state = Play;
         game.playFrames = 1;  // past the stage start
         Player& player = game.player;
         player.worldX = scenario.start.worldX;

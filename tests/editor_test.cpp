@@ -701,7 +701,7 @@ TEST_F(EditorTest, ALinkCarriesTheTilesTitleAndAuthorWhichShowWhereItIsPlayed) {
     // a built-in stage's picture has no such line.
     const auto creditShown = [this] {
         headless::clearRecords();
-        gameState = Play;
+        game.state = Play;
         game.stageCursor = 0;
         game.playFrames = 0;
         playFrame(game, readFrameCommand());

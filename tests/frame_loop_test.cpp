@@ -29,13 +29,13 @@ class FrameLoopTest : public GameTest {};
 TEST_F(FrameLoopTest, TheFirstPassPresentsBeforeDrawingAndStaysOnTheTitle) {
     ASSERT_TRUE(run(0));
     EXPECT_EQ(headless::presentCount(), 1);
-    EXPECT_EQ(gameState, Title);
+    EXPECT_EQ(game.state, Title);
     EXPECT_EQ(game.player.y, 64.0f) << "the player is as constructed";
 }
 
 TEST_F(FrameLoopTest, SpaceStartsTheSelectedStageOnTheNextPass) {
     startPlaying(2);
-    EXPECT_EQ(gameState, Play);
+    EXPECT_EQ(game.state, Play);
     headless::clearRecords();
     run(0);
     EXPECT_EQ(currentMap, builtinStages[2]);
@@ -70,11 +70,11 @@ TEST_F(FrameLoopTest, BackspaceAbandonsTheRunAndSpaceRestartsItFromScratch) {
     startPlaying(0);
     run(0, 30);
     run(HeldSpace, 5);  // a jump; Space in play changes no state
-    EXPECT_EQ(gameState, Play);
+    EXPECT_EQ(game.state, Play);
     currentMap[cellIndex(0, 10, 4)] = Empty;
     game.player.deaths = 3;
     run(HeldBackspace | HeldSpace);
-    EXPECT_EQ(gameState, Title) << "Backspace wins over Space";
+    EXPECT_EQ(game.state, Title) << "Backspace wins over Space";
     EXPECT_EQ(game.player.cleared, 0);
     run(HeldSpace);
     run(0);
@@ -133,7 +133,7 @@ TEST_F(FrameLoopTest, EachKeyDrivesExactlyItsOwnActions) {
         game.stageCursor = 1;
         run(0);
         run(c.keys);
-        EXPECT_EQ(gameState == Play, c.starts);
+        EXPECT_EQ(game.state == Play, c.starts);
         EXPECT_EQ(game.stageCursor, 1 + c.cursorStep);
 
         startPlaying(0);
@@ -144,7 +144,7 @@ TEST_F(FrameLoopTest, EachKeyDrivesExactlyItsOwnActions) {
         run(c.keys);
         EXPECT_EQ(game.player.worldX, 100 + c.runStep);
         EXPECT_EQ(game.player.velocityY == -14, c.jumps) << game.player.velocityY;
-        EXPECT_EQ(gameState == Title, c.givesUp);
+        EXPECT_EQ(game.state == Title, c.givesUp);
     }
 }
 
@@ -199,7 +199,7 @@ TEST_F(FrameLoopTest, APlayFrameLeavesItsPausesToTheLoop) {
         EXPECT_EQ(headless::waitedMs(), waited);
         EXPECT_EQ(game.pause.deathsMs, c.left.deathsMs);
         EXPECT_EQ(game.pause.clear, c.left.clear);
-        EXPECT_EQ(gameState, Play);
+        EXPECT_EQ(game.state, Play);
         // The frame reads the clock as the command has it, then after its pauses.
         EXPECT_EQ(game.lastTick, command.clockMs + c.left.deathsMs);
         EXPECT_NEAR(game.elapsedSeconds - clockBefore,
@@ -209,7 +209,7 @@ TEST_F(FrameLoopTest, APlayFrameLeavesItsPausesToTheLoop) {
         EXPECT_EQ(headless::waitedMs() - waited, c.waited);
         EXPECT_EQ(game.pause.deathsMs, 0);
         EXPECT_FALSE(game.pause.clear);
-        EXPECT_EQ(gameState, c.after);
+        EXPECT_EQ(game.state, c.after);
         resetGlobals();
         ASSERT_EQ(startGame(game), 0);
     }
@@ -236,7 +236,7 @@ TEST_F(ClearSequenceTest, PresentsTheMessageThenPausesAndReturnsToTheTitle) {
     EXPECT_EQ(message.fontSize, 50);
     EXPECT_EQ(message.x, 50);
     EXPECT_EQ(message.y, 150);
-    EXPECT_EQ(gameState, Title);
+    EXPECT_EQ(game.state, Title);
 
     const float clearTime = game.elapsedSeconds;
     run(0);
@@ -250,7 +250,7 @@ TEST_F(ClearSequenceTest, PresentsTheMessageThenPausesAndReturnsToTheTitle) {
 TEST_F(ClearSequenceTest, SpaceHeldThroughThePauseClearsAgainCountingThePause) {
     approachGoal();
     run(HeldRight | HeldSpace);
-    EXPECT_EQ(gameState, Play);
+    EXPECT_EQ(game.state, Play);
     const float firstClear = game.elapsedSeconds;
     headless::clearRecords();
     run(0);

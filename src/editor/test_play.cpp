@@ -40,7 +40,7 @@ void endTestPlay(Editor& editor, Game& game) {
     }
     game.player.cleared = 0;
     game.player.startX = 0;
-    gameState = Title;
+    game.state = Title;
     editor.mode = EditorMode::Editing;
     // A button still held from play is no new click.
     editor.buttonsBefore = platform::mouse().buttons;
@@ -110,7 +110,7 @@ void startTestPlay(Editor& editor, Game& game, bool practice, int startColumn) {
     game.playFrames = 0;
     game.player.cleared = 0;
     game.player.startX = practice ? startColumn * kTileSize : 0;
-    gameState = Play;
+    game.state = Play;
     editor.run = TestRun{};
     editor.run.practice = practice;
     editor.run.startColumn = startColumn;
@@ -146,8 +146,8 @@ bool runPlayPass(Editor& editor, Game& game) {
     if (editor.run.demo) drawDemoMark();
     if (editor.run.demo) platform::setNextPassActions(script::nextPassKeys(editor.run.playback));
     // As the game's loop has it, after the frame.
-    if (command.held & platform::Back) gameState = Title;
+    if (command.held & platform::Back) game.state = Title;
     // Left with Backspace, or the clear sequence has run.
-    if (gameState == Title) endTestPlay(editor, game);
+    if (game.state == Title) endTestPlay(editor, game);
     return true;
 }

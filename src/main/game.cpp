@@ -5,8 +5,6 @@
 #include "title/best_times.h"
 #include "title/title_frame.h"
 
-GameState gameState = Title;
-
 int startGame(Game& game) {
     if (platform::initialise() == -1) return -1;
     game.player = constructPlayer();
@@ -17,6 +15,7 @@ int startGame(Game& game) {
     game.pause = Pause{};
     game.struck = StruckCells{};
     game.title = TitleScreen{};
+    game.state = Title;
     return 0;
 }
 
@@ -29,7 +28,7 @@ bool runLoopPass(Game& game) {
     const FrameCommand command = readFrameCommand();
     if (command.held & platform::Quit) return false;
 
-    if (gameState == Title) {
+    if (game.state == Title) {
         tickTitle(game.title, game.stageCursor, game.player.cleared, game.elapsedSeconds,
                   game.player.deaths, command);
         drawTitle(game.title, game.stageCursor);
@@ -41,17 +40,14 @@ bool runLoopPass(Game& game) {
     }
 
     // Back wins when both are held.
-    if (command.held & platform::Start) gameState = Play;
-    if (command.held & platform::Back) gameState = Title;
+    if (command.held & platform::Start) game.state = Play;
+    if (command.held & platform::Back) game.state = Title;
     return true;
 }
 
 void endGame() { platform::shutdown(); }
 
-void resetFrameLoop() { gameState = Title; }
-
 void resetGameToProgramStart() {
-    resetFrameLoop();
     resetStageMap();
     resetBestTimes();
 }

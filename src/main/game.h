@@ -9,8 +9,6 @@
 
 enum GameState : int { Title = 0, Play = 1 };
 
-extern GameState gameState;
-
 // What a frame leaves for the loop to hold the picture still for, once the
 // pass has drawn it: no frame waits itself.
 struct Pause {
@@ -20,6 +18,7 @@ struct Pause {
 
 // What the loop owns for the whole run.
 struct Game {
+    GameState state;  // the frame the next pass runs
     Player player;
     int stageCursor;
     int playFrames;        // play frames since the stage started; 0 on title frames
@@ -67,9 +66,6 @@ void playFrame(Game& game, const FrameCommand& command);
 void holdPauses(Game& game);
 
 void endGame();
-
-// Back to the title state a fresh process starts in.
-void resetFrameLoop();
 
 // Every global of the game back as it is when the program starts, each module
 // resetting its own, so that tools and tests can run many games in one process,

@@ -83,7 +83,7 @@ void playSteps(const script::ScriptSteps& steps, Game& run, RunWatch& watch) {
     for (const script::ScriptStep& step : steps) {
         platform::setOffstageActions(step.keys);
         for (long pass = 0; pass < step.passes; ++pass) {
-            const bool played = gameState == Play;
+            const bool played = run.state == Play;
             const bool startedRun = played && run.playFrames == 0;
             if (!runLoopPass(run)) return;
             watchPass(watch, run, played, startedRun);

@@ -99,7 +99,7 @@ void holdPauses(Game& game) {
         platform::playSoundFile("clear.mp3");
         platform::waitMs(kClearPauseMs);
         platform::playSoundFile("op.mp3");
-        gameState = Title;
+        game.state = Title;
     }
     game.pause = Pause{};
 }

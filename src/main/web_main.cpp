@@ -193,7 +193,7 @@ void answerRecordingRequest() {
 }
 
 void runPaced() {
-    if (!editing && gameState == Title) takeGhost();
+    if (!editing && game.state == Title) takeGhost();
     answerRecordingRequest();
     double now = emscripten_get_now();
     if (deadline != 0.0 && now < deadline - kEarlyMs) return;

@@ -108,8 +108,8 @@ std::string checkPlayPass(Watch& watch, const Game& game, bool clockWrapped) {
 }
 
 std::string checkAnyPass(const Game& game) {
-    if (gameState != Title && gameState != Play)
-        return describe("gameState is %d", static_cast<int>(gameState));
+    if (game.state != Title && game.state != Play)
+        return describe("gameState is %d", static_cast<int>(game.state));
     if (game.stageCursor < 0 || game.stageCursor >= kStageCount) {
         return describe("stageCursor is %d", game.stageCursor);
     }
@@ -139,7 +139,7 @@ std::string checkAnyPass(const Game& game) {
 }
 
 void advance(Watch& watch, const Game& game, int clockMs) {
-    watch.state = gameState;
+    watch.state = game.state;
     watch.stageCursor = game.stageCursor;
     watch.playFrames = game.playFrames;
     watch.deaths = game.player.deaths;

@@ -560,7 +560,6 @@ SolveResult searchStage(const SolveOptions& options) {
     headless::setHeldKeys(stageSelectKeys(options.stage));
     runLoopPass(game);
     const Game afterTitle = game;
-    const GameState stateAfterTitle = gameState;
     const std::int64_t titlePresents = headless::presentCount();
     search.bound = computeClearBound(currentMap, afterTitle.player.startX);
     search.stats.startBound = boundAt(search.bound, afterTitle.player.startX);
@@ -568,7 +567,6 @@ SolveResult searchStage(const SolveOptions& options) {
     // Frame 1 runs through the real loop pass, which also starts the stage.
     for (int input = 0; input < kFrameInputCount; ++input) {
         game = afterTitle;
-        gameState = stateAfterTitle;
         headless::setClock(titlePresents, 0);
         headless::clearRecords();
         headless::setHeldKeys(kFrameInputs[input]);
