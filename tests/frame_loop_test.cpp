@@ -240,11 +240,11 @@ TEST_F(ClearSequenceTest, PresentsTheMessageThenPausesAndReturnsToTheTitle) {
 
     const float clearTime = game.elapsedSeconds;
     run(0);
-    EXPECT_EQ(bestTimes[0][0], clearTime) << "the next title frame records the clear";
-    EXPECT_EQ(bestDeaths[0][0], 2);
+    EXPECT_EQ(game.best.times[0][0], clearTime) << "the next title frame records the clear";
+    EXPECT_EQ(game.best.deaths[0][0], 2);
     EXPECT_EQ(game.player.cleared, 0);
     run(0);
-    EXPECT_EQ(bestTimes[0][1], kUnsetTime) << "a clear is recorded once";
+    EXPECT_EQ(game.best.times[0][1], kUnsetTime) << "a clear is recorded once";
 }
 
 TEST_F(ClearSequenceTest, SpaceHeldThroughThePauseClearsAgainCountingThePause) {
@@ -257,7 +257,7 @@ TEST_F(ClearSequenceTest, SpaceHeldThroughThePauseClearsAgainCountingThePause) {
     EXPECT_EQ(headless::soundsPlayed().front(), "clear.mp3") << "no stage start, the goal again";
     EXPECT_GT(game.elapsedSeconds, firstClear + 5.0f);
     run(0);
-    EXPECT_EQ(bestTimes[0][0], game.elapsedSeconds);
+    EXPECT_EQ(game.best.times[0][0], game.elapsedSeconds);
 }
 
 }  // namespace

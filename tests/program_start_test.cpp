@@ -43,8 +43,8 @@ Played play(const script::ScriptSteps& steps) {
                    [&](long pass) { played.trace.push_back(sim::traceLine(pass, game)); });
     endGame();
     played.state = game.state;
-    played.times = bestTimes;
-    played.deaths = bestDeaths;
+    played.times = game.best.times;
+    played.deaths = game.best.deaths;
     return played;
 }
 

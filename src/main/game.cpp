@@ -2,7 +2,6 @@
 
 #include "platform/platform.h"
 #include "stage/stage_map.h"
-#include "title/best_times.h"
 #include "title/title_frame.h"
 
 int startGame(Game& game) {
@@ -16,6 +15,7 @@ int startGame(Game& game) {
     game.struck = StruckCells{};
     game.title = TitleScreen{};
     game.state = Title;
+    game.best = BestTimes{};
     return 0;
 }
 
@@ -29,9 +29,9 @@ bool runLoopPass(Game& game) {
     if (command.held & platform::Quit) return false;
 
     if (game.state == Title) {
-        tickTitle(game.title, game.stageCursor, game.player.cleared, game.elapsedSeconds,
+        tickTitle(game.title, game.best, game.stageCursor, game.player.cleared, game.elapsedSeconds,
                   game.player.deaths, command);
-        drawTitle(game.title, game.stageCursor);
+        drawTitle(game.title, game.best, game.stageCursor);
         game.player.cleared = 0;
         game.playFrames = 0;
     } else {
@@ -47,7 +47,4 @@ bool runLoopPass(Game& game) {
 
 void endGame() { platform::shutdown(); }
 
-void resetGameToProgramStart() {
-    resetStageMap();
-    resetBestTimes();
-}
+void resetGameToProgramStart() { resetStageMap(); }

@@ -27,6 +27,7 @@ struct Game {
     Pause pause;           // owed by the latest play frame
     StruckCells struck;    // struck by the latest play frame: drawn as nothing in it
     TitleScreen title;
+    BestTimes best;  // for as long as the game runs
 };
 
 // Where the chick stands as a stage starts.

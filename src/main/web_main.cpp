@@ -123,12 +123,11 @@ void takeGhost() {
         tellGhost(("Ghost not raced: " + script.error).c_str());
         return;
     }
-    const auto times = bestTimes;
-    const auto deaths = bestDeaths;
     const bool ready = prepareGhost(script.steps, kGhostClockStart, startedGame);
-    bestTimes = times;
-    bestDeaths = deaths;
+    // The table stays: the page's earlier clears still count.
+    const BestTimes best = game.best;
     game = startedGame;
+    game.best = best;
     deadline = 0.0;
     if (recordingRuns) startPageRecording();
     tellGhost(ready ? "Ghost ready: start its stage"

@@ -45,7 +45,7 @@ void blinkPrompt(TitleScreen& title, int now) {
     if (!title.promptShown && sinceBlink > kBlinkCycleMs) title.lastBlinkTime = now;
 }
 
-void drawBestTimes(platform::Colour white) {
+void drawBestTimes(const BestTimes& best, platform::Colour white) {
     using platform::TextLine;
     for (int stage = 1; stage <= 3; ++stage) {
         const int x = 200 * stage;
@@ -53,10 +53,10 @@ void drawBestTimes(platform::Colour white) {
         platform::drawText(x, 120, "死亡", white);
         for (int rank = 1; rank <= kRanks; ++rank) {
             const int y = 120 + 20 * rank;
-            const StageTime time{bestTimes[stage - 1][rank - 1]};
+            const StageTime time{best.times[stage - 1][rank - 1]};
             platform::drawText(x - 150, y, (TextLine() << rank << "位:" << time << "秒").c_str(),
                                white);
-            const int deaths = bestDeaths[stage - 1][rank - 1];
+            const int deaths = best.deaths[stage - 1][rank - 1];
             platform::drawText(x, y, (TextLine() << deaths << "回").c_str(), white);
         }
     }
@@ -72,15 +72,15 @@ void drawHelp(platform::Colour white) {
 
 }  // namespace
 
-void tickTitle(TitleScreen& title, int& stageCursor, int cleared, float elapsedSeconds, int deaths,
-               const FrameCommand& command) {
-    if (cleared == 1) recordClear(stageCursor, elapsedSeconds, deaths);
+void tickTitle(TitleScreen& title, BestTimes& best, int& stageCursor, int cleared,
+               float elapsedSeconds, int deaths, const FrameCommand& command) {
+    if (cleared == 1) recordClear(best, stageCursor, elapsedSeconds, deaths);
     keepMusicPlaying(title, command);
     moveStageCursor(title, stageCursor, command);
     blinkPrompt(title, command.clockMs);
 }
 
-void drawTitle(const TitleScreen& title, int stageCursor) {
+void drawTitle(const TitleScreen& title, const BestTimes& best, int stageCursor) {
     const platform::Colour white = platform::colour(255, 255, 255);
     if (title.promptShown) {
         platform::setFontSize(40);
@@ -90,7 +90,7 @@ void drawTitle(const TitleScreen& title, int stageCursor) {
     platform::setFontSize(50);
     platform::drawText(30, 50, "ぴょこぴょこワナ道中", white);
     platform::setFontSize(16);
-    drawBestTimes(white);
+    drawBestTimes(best, white);
     platform::drawText(stageCursor * 200 + 130, 120, "←☆", white);
     platform::setFontSize(16);
     drawHelp(white);

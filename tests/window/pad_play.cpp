@@ -386,7 +386,7 @@ int main(int argc, char** argv) {
 
     unplug(third);
     endGame();
-    if (trace != nullptr && (endSession(session) != 0 || std::fclose(trace) != 0)) {
+    if (trace != nullptr && (endSession(session, game.best) != 0 || std::fclose(trace) != 0)) {
         fail("the recording or the trace was not written");
     }
     std::printf("PASS pad_play\n");
