@@ -68,7 +68,9 @@ void holdPauses(Game& game);
 
 void endGame();
 
-// Every global of the game back as it is when the program starts, each module
-// resetting its own, so that tools and tests can run many games in one process,
-// each as if it were the first. The platform's own state is the backend's.
+// What of the game still lives outside a Game (the live map; the stages
+// chosen for play and the ghost are chosen apart) back as it is when the
+// program starts, so that tools and tests can run many games in one
+// process, each as if it were the first. A Game is made fresh by
+// startGame(); the platform's own state is the backend's.
 void resetGameToProgramStart();
