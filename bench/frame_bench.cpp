@@ -2,7 +2,7 @@
 // drawing records off as the tools run it.
 #include <benchmark/benchmark.h>
 
-#include "main/game.h"
+#include "game/game.h"
 #include "platform/headless/headless.h"
 #include "sim/program_start.h"
 #include "stage/stage_map.h"

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "main/game.h"
+#include "game/game.h"
 #include "platform/headless/headless.h"
 #include "soak/invariants.h"
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "main/game.h"
-#include "main/play_step.h"
+#include "game/game.h"
+#include "game/play_step.h"
 #include "platform/headless/headless.h"
 #include "player/contact.h"
 #include "sim/program_start.h"

@@ -2,7 +2,7 @@
 // ghost is drawn where pyoko-sim puts the chick of its script, frame for
 // frame from the stage start, and the player's own run is as it is without
 // one.
-#include "main/ghost.h"
+#include "game/ghost.h"
 
 #include <algorithm>
 #include <cstdint>

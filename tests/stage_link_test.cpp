@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "main/page_request.h"
+#include "app/page_request.h"
 #include "stage/layouts.h"
 #include "stage/stage_rows.h"
 #include "stage/stage_text.h"

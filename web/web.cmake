@@ -58,7 +58,7 @@ add_custom_target(pyoko_page_data
   COMMAND ${CMAKE_COMMAND} -E copy ${PYOKO_ASSETS} ${PYOKO_WEB_FONT} ${PYOKO_PAGE_DATA}
   COMMENT "Gathering the page's data")
 
-add_executable(pyoko src/main/web_main.cpp src/main/page_recording.cpp)
+add_executable(pyoko src/app/web_main.cpp src/app/page_recording.cpp)
 target_compile_definitions(pyoko PRIVATE PYOKO_VERSION="${PROJECT_VERSION}")
 add_dependencies(pyoko pyoko_page_data)
 target_link_libraries(pyoko PRIVATE pyoko_editor pyoko_game pyoko_platform_sdl)

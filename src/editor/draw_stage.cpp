@@ -9,7 +9,7 @@
 #include "editor/palette.h"
 #include "editor/ui.h"
 #include "editor/view.h"
-#include "main/game.h"
+#include "game/game.h"
 #include "stage/render.h"
 
 namespace {

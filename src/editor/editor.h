@@ -10,7 +10,7 @@
 
 #include "editor/document.h"
 #include "editor/history.h"
-#include "main/game.h"
+#include "game/game.h"
 #include "platform/platform.h"
 #include "script/playback.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "editor/editor.h"
-#include "main/game.h"
+#include "game/game.h"
 #include "platform/platform.h"
 
 void handleEditingKeys(Editor& editor, Game& game, const platform::Mouse& mouse,

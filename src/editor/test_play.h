@@ -5,7 +5,7 @@
 #pragma once
 
 #include "editor/editor.h"
-#include "main/game.h"
+#include "game/game.h"
 
 // The nearest column at or left of `pointerColumn` where a chick let go at
 // the start row lands on footing and lives; -1 when there is none.

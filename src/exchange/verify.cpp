@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "main/game.h"
+#include "game/game.h"
 #include "platform/headless/headless.h"
 #include "script/script.h"
 #include "sim/program_start.h"

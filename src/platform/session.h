@@ -2,7 +2,7 @@
 // game clock pyoko-sim runs on, actions fixed for a whole loop pass, and
 // runs played offstage.
 // These are plain steps; reading a script into passes and writing passes
-// into a recording happen above the platform (src/main/session.cpp). Nothing
+// into a recording happen above the platform (src/app/session.cpp). Nothing
 // here is switched on until asked for: the backend then reads the machine's
 // clock and the live keyboard and pad as ever.
 #pragma once

@@ -23,8 +23,8 @@
 #include <functional>
 #include <string>
 
-#include "main/game.h"
-#include "main/session.h"
+#include "game/game.h"
+#include "app/session.h"
 #include "platform/platform.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "main/game.h"
-#include "main/ghost.h"
+#include "game/game.h"
+#include "game/ghost.h"
 #include "platform/headless/headless.h"
 #include "platform/program_signals.h"
 #include "script/script.h"

@@ -1,6 +1,6 @@
 #include "sim/program_start.h"
 
-#include "main/game.h"
+#include "game/game.h"
 
 namespace sim {
 

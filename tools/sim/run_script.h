@@ -1,7 +1,7 @@
 // Drives the real frame loop through a parsed script of held keys.
 #pragma once
 
-#include "main/game.h"
+#include "game/game.h"
 #include "platform/headless/headless.h"
 #include "script/script.h"
 

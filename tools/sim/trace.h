@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "main/game.h"
+#include "game/game.h"
 #include "stage/stage_map.h"
 
 namespace sim {

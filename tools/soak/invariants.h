@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "main/game.h"
+#include "game/game.h"
 #include "stage/stage_map.h"
 
 namespace soak {

@@ -19,7 +19,7 @@
 
 #include "cli/command_line.h"
 #include "cli/option_values.h"
-#include "main/game.h"
+#include "game/game.h"
 #include "platform/headless/headless.h"
 #include "platform/program_signals.h"
 #include "soak/invariants.h"

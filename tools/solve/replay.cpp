@@ -1,6 +1,6 @@
 // The solver's answer as a pyoko-sim script, and its check: the script run
 // through the real frame loop from program start.
-#include "main/game.h"
+#include "game/game.h"
 #include "platform/clock_arithmetic.h"
 #include "player/contact.h"
 #include "script/script.h"

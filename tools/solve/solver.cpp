@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "main/game.h"
-#include "main/play_step.h"
+#include "game/game.h"
+#include "game/play_step.h"
 #include "platform/platform.h"
 #include "player/contact.h"
 #include "sim/program_start.h"

@@ -1,4 +1,4 @@
-#include "main/page_request.h"
+#include "app/page_request.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "main/ghost.h"
+#include "game/ghost.h"
 
 #include <algorithm>
 #include <cmath>

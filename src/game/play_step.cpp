@@ -1,4 +1,4 @@
-#include "main/play_step.h"
+#include "game/play_step.h"
 
 StepOutcome playStep(Player& player, const FrameCommand& command) {
     updatePlayerMotion(player, command);

@@ -2,9 +2,9 @@
 #include <cstddef>
 #include <span>
 
-#include "main/game.h"
-#include "main/ghost.h"
-#include "main/play_step.h"
+#include "game/game.h"
+#include "game/ghost.h"
+#include "game/play_step.h"
 #include "platform/clock_arithmetic.h"
 #include "platform/platform.h"
 #include "platform/text_line.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "main/game.h"
+#include "game/game.h"
 #include "platform/platform.h"
 #include "platform/text_line.h"
 #include "script/script.h"

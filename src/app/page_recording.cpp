@@ -1,4 +1,4 @@
-#include "main/page_recording.h"
+#include "app/page_recording.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "main/session.h"
+#include "app/session.h"
 
 #include <cerrno>
 #include <cstdio>
