@@ -169,7 +169,7 @@ protected:
     void playOneFrame(const Scenario& scenario) {
         fillMap(Empty);
         for (const Cell& cell : scenario.cells) setCell(cell.stageColumn, cell.row, cell.code);
-        gameState = Play;
+        game.state = Play;
         game.playFrames = 1;  // past the stage start
         Player& player = game.player;
         player.worldX = scenario.start.worldX;
@@ -289,7 +289,7 @@ TEST_F(ContactTest, TheStepReportsEveryCellItChangedAndNoOther) {
         player.jumpCount = 1;
         const StageMap before = currentMap;
         headless::clearRecords();
-        const StruckCells struck = playStep(player, StageDrawing::Skip);
+        const StruckCells struck = playStep(player, FrameCommand{}).struck;
         std::vector<int> changed;
         for (int index = 0; index < kStageCells; ++index) {
             if (currentMap[index] != before[index]) changed.push_back(index);
@@ -297,7 +297,7 @@ TEST_F(ContactTest, TheStepReportsEveryCellItChangedAndNoOther) {
         std::vector<int> reported(struck.index.begin(), struck.index.begin() + struck.count);
         std::sort(reported.begin(), reported.end());
         EXPECT_EQ(reported, changed);
-        EXPECT_TRUE(headless::imagesDrawn().empty()) << "a skipped stage is not drawn";
+        EXPECT_TRUE(headless::imagesDrawn().empty()) << "the rules draw nothing";
     }
 }
 

@@ -701,10 +701,10 @@ TEST_F(EditorTest, ALinkCarriesTheTilesTitleAndAuthorWhichShowWhereItIsPlayed) {
     // a built-in stage's picture has no such line.
     const auto creditShown = [this] {
         headless::clearRecords();
-        gameState = Play;
+        game.state = Play;
         game.stageCursor = 0;
         game.playFrames = 0;
-        playFrame(game);
+        playFrame(game, readFrameCommand());
         for (const headless::DrawnText& text : headless::textsDrawn()) {
             if (text.y >= kScreenHeight - 16) return text.text;
         }
@@ -715,7 +715,7 @@ TEST_F(EditorTest, ALinkCarriesTheTilesTitleAndAuthorWhichShowWhereItIsPlayed) {
     // Only at the start of a run: it would hide the floor along the bottom.
     headless::clearRecords();
     game.playFrames = kStageCreditFrames;
-    playFrame(game);
+    playFrame(game, readFrameCommand());
     for (const headless::DrawnText& text : headless::textsDrawn()) {
         EXPECT_LT(text.y, kScreenHeight - 16) << text.text;
     }

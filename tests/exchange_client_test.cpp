@@ -138,14 +138,14 @@ TEST_F(ExchangeClientTest, PlaysTheChosenStageAndSubmitsItsRecording) {
     }
     ASSERT_EQ(client.step, ClientStep::Submitting);
     // The player saw the clear the keys make on the fetched stage.
-    EXPECT_LT(bestTimes[0][0], kUnsetTime);
+    EXPECT_LT(game.best.times[0][0], kUnsetTime);
     const platform::HttpRequest& run = request(3);
     EXPECT_EQ(run.method, "POST");
     EXPECT_EQ(run.url, "http://exchange.test/api/stages/bbbb/runs");
     EXPECT_EQ(run.bearerKey, "k3y");
 
     const auto body = nlohmann::json::parse(run.body);
-    const auto seenMs = std::llround(static_cast<double>(bestTimes[0][0]) * 1000.0);
+    const auto seenMs = std::llround(static_cast<double>(game.best.times[0][0]) * 1000.0);
     const script::ScriptParse sent = script::parseScript(body.at("recording").get<std::string>());
     ASSERT_EQ(sent.error, "");
     const script::RecordedStageFile stage = script::recordedStageFile(1, true, link, link);

@@ -29,13 +29,13 @@ class FrameLoopTest : public GameTest {};
 TEST_F(FrameLoopTest, TheFirstPassPresentsBeforeDrawingAndStaysOnTheTitle) {
     ASSERT_TRUE(run(0));
     EXPECT_EQ(headless::presentCount(), 1);
-    EXPECT_EQ(gameState, Title);
+    EXPECT_EQ(game.state, Title);
     EXPECT_EQ(game.player.y, 64.0f) << "the player is as constructed";
 }
 
 TEST_F(FrameLoopTest, SpaceStartsTheSelectedStageOnTheNextPass) {
     startPlaying(2);
-    EXPECT_EQ(gameState, Play);
+    EXPECT_EQ(game.state, Play);
     headless::clearRecords();
     run(0);
     EXPECT_EQ(currentMap, builtinStages[2]);
@@ -70,11 +70,11 @@ TEST_F(FrameLoopTest, BackspaceAbandonsTheRunAndSpaceRestartsItFromScratch) {
     startPlaying(0);
     run(0, 30);
     run(HeldSpace, 5);  // a jump; Space in play changes no state
-    EXPECT_EQ(gameState, Play);
+    EXPECT_EQ(game.state, Play);
     currentMap[cellIndex(0, 10, 4)] = Empty;
     game.player.deaths = 3;
     run(HeldBackspace | HeldSpace);
-    EXPECT_EQ(gameState, Title) << "Backspace wins over Space";
+    EXPECT_EQ(game.state, Title) << "Backspace wins over Space";
     EXPECT_EQ(game.player.cleared, 0);
     run(HeldSpace);
     run(0);
@@ -133,7 +133,7 @@ TEST_F(FrameLoopTest, EachKeyDrivesExactlyItsOwnActions) {
         game.stageCursor = 1;
         run(0);
         run(c.keys);
-        EXPECT_EQ(gameState == Play, c.starts);
+        EXPECT_EQ(game.state == Play, c.starts);
         EXPECT_EQ(game.stageCursor, 1 + c.cursorStep);
 
         startPlaying(0);
@@ -144,7 +144,7 @@ TEST_F(FrameLoopTest, EachKeyDrivesExactlyItsOwnActions) {
         run(c.keys);
         EXPECT_EQ(game.player.worldX, 100 + c.runStep);
         EXPECT_EQ(game.player.velocityY == -14, c.jumps) << game.player.velocityY;
-        EXPECT_EQ(gameState == Title, c.givesUp);
+        EXPECT_EQ(game.state == Title, c.givesUp);
     }
 }
 
@@ -164,6 +164,55 @@ TEST_F(FrameLoopTest, TheStageClockCountsRealTimeIncludingDeathPauses) {
     std::snprintf(clock, sizeof clock, "%6.3f秒", static_cast<double>(game.elapsedSeconds));
     EXPECT_EQ(textAt(150, 50), clock);
     EXPECT_EQ(textAt(5, 50), "死亡回数:1回");
+}
+
+// The frame itself never stands still: it counts its deaths' pauses on the
+// stage clock and leaves them, with the clear's, for the loop to take.
+TEST_F(FrameLoopTest, APlayFrameLeavesItsPausesToTheLoop) {
+    struct Case {
+        const char* what;
+        int keys;
+        int worldX;  // where the frame starts the chick
+        float y;
+        Pause left;
+        std::int64_t presents;  // made by holdPauses()
+        std::int64_t waited;
+        GameState after;
+    };
+    const Case cases[] = {
+        {"a death at the bottom edge", 0, 1000, 447.0f, {50, false}, 0, 50, Play},
+        {"the clear", HeldRight, 4428, 416.0f, {0, true}, 1, 5000, Title},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        standShortOfTheGoal();
+        game.player.worldX = c.worldX;
+        game.player.y = c.y;
+        game.player.jumpCount = 1;
+        game.player.velocityY = 0;
+        const float clockBefore = game.elapsedSeconds;
+        const std::int64_t presents = headless::presentCount();
+        const std::int64_t waited = headless::waitedMs();
+        const FrameCommand command{c.keys, platform::clockMs() + 17};
+        playFrame(game, command);
+        EXPECT_EQ(headless::presentCount(), presents);
+        EXPECT_EQ(headless::waitedMs(), waited);
+        EXPECT_EQ(game.pause.deathsMs, c.left.deathsMs);
+        EXPECT_EQ(game.pause.clear, c.left.clear);
+        EXPECT_EQ(game.state, Play);
+        // The frame reads the clock as the command has it, then after its pauses.
+        EXPECT_EQ(game.lastTick, command.clockMs + c.left.deathsMs);
+        EXPECT_NEAR(game.elapsedSeconds - clockBefore,
+                    static_cast<float>(17 + c.left.deathsMs) / 1000.0f, 0.0015f);
+        holdPauses(game);
+        EXPECT_EQ(headless::presentCount() - presents, c.presents);
+        EXPECT_EQ(headless::waitedMs() - waited, c.waited);
+        EXPECT_EQ(game.pause.deathsMs, 0);
+        EXPECT_FALSE(game.pause.clear);
+        EXPECT_EQ(game.state, c.after);
+        resetGlobals();
+        ASSERT_EQ(startGame(game), 0);
+    }
 }
 
 class ClearSequenceTest : public GameTest {
@@ -187,28 +236,28 @@ TEST_F(ClearSequenceTest, PresentsTheMessageThenPausesAndReturnsToTheTitle) {
     EXPECT_EQ(message.fontSize, 50);
     EXPECT_EQ(message.x, 50);
     EXPECT_EQ(message.y, 150);
-    EXPECT_EQ(gameState, Title);
+    EXPECT_EQ(game.state, Title);
 
     const float clearTime = game.elapsedSeconds;
     run(0);
-    EXPECT_EQ(bestTimes[0][0], clearTime) << "the next title frame records the clear";
-    EXPECT_EQ(bestDeaths[0][0], 2);
+    EXPECT_EQ(game.best.times[0][0], clearTime) << "the next title frame records the clear";
+    EXPECT_EQ(game.best.deaths[0][0], 2);
     EXPECT_EQ(game.player.cleared, 0);
     run(0);
-    EXPECT_EQ(bestTimes[0][1], kUnsetTime) << "a clear is recorded once";
+    EXPECT_EQ(game.best.times[0][1], kUnsetTime) << "a clear is recorded once";
 }
 
 TEST_F(ClearSequenceTest, SpaceHeldThroughThePauseClearsAgainCountingThePause) {
     approachGoal();
     run(HeldRight | HeldSpace);
-    EXPECT_EQ(gameState, Play);
+    EXPECT_EQ(game.state, Play);
     const float firstClear = game.elapsedSeconds;
     headless::clearRecords();
     run(0);
     EXPECT_EQ(headless::soundsPlayed().front(), "clear.mp3") << "no stage start, the goal again";
     EXPECT_GT(game.elapsedSeconds, firstClear + 5.0f);
     run(0);
-    EXPECT_EQ(bestTimes[0][0], game.elapsedSeconds);
+    EXPECT_EQ(game.best.times[0][0], game.elapsedSeconds);
 }
 
 }  // namespace

@@ -12,8 +12,7 @@ protected:
     // One frame of a 60 Hz display: the clock moves on as the loop's present would.
     void update(int keys) {
         headless::setClock(headless::presentCount() + 1, headless::waitedMs());
-        headless::setHeldKeys(keys);
-        updatePlayerMotion(player);
+        updatePlayerMotion(player, FrameCommand{keys, platform::clockMs()});
     }
 
     void standAt(float y) {

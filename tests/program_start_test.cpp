@@ -17,6 +17,7 @@
 namespace {
 
 struct Played {
+    GameState state;  // as the script leaves it
     std::vector<std::string> trace;
     std::array<StageTimes, 3> times;
     std::array<StageDeaths, 3> deaths;
@@ -41,8 +42,9 @@ Played play(const script::ScriptSteps& steps) {
     sim::runScript(steps, game,
                    [&](long pass) { played.trace.push_back(sim::traceLine(pass, game)); });
     endGame();
-    played.times = bestTimes;
-    played.deaths = bestDeaths;
+    played.state = game.state;
+    played.times = game.best.times;
+    played.deaths = game.best.deaths;
     return played;
 }
 
@@ -50,7 +52,7 @@ TEST(ProgramStart, AGameAfterTheResetPlaysExactlyAsTheFirst) {
     const script::ScriptSteps steps = busyGame();
     sim::resetToProgramStart();
     const Played first = play(steps);
-    ASSERT_EQ(gameState, Play) << "the game must end mid-run for the reset to have work to do";
+    ASSERT_EQ(first.state, Play) << "the game must end mid-run for the reset to have work to do";
     ASSERT_LT(first.times[0][0], kUnsetTime) << "stage 1 must have been cleared";
 
     sim::resetToProgramStart();

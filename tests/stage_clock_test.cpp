@@ -34,7 +34,7 @@ Recorded replayAt(std::int64_t clockStart, const script::ScriptSteps& steps) {
     EXPECT_EQ(startGame(game), 0);
     sim::runScript(steps, game, [](long) {});
     endGame();
-    return {bestTimes[0][0], bestDeaths[0][0]};
+    return {game.best.times[0][0], game.best.deaths[0][0]};
 }
 
 TEST(StageClock, SameRunRecordsTheSameTimeAtAnyUptime) {

@@ -30,21 +30,23 @@ const InsertionCase kInsertions[] = {
 
 TEST(BestTimes, StartAsPlaceholders) {
     resetGlobals();
+    Game game{};
+    ASSERT_EQ(startGame(game), 0);
     for (int stage = 0; stage < 3; ++stage) {
-        EXPECT_EQ(bestTimes[stage], (StageTimes{999.999f, 999.999f, 999.999f}));
-        EXPECT_EQ(bestDeaths[stage], (StageDeaths{99, 99, 99}));
+        EXPECT_EQ(game.best.times[stage], (StageTimes{999.999f, 999.999f, 999.999f}));
+        EXPECT_EQ(game.best.deaths[stage], (StageDeaths{99, 99, 99}));
     }
 }
 
 TEST(BestTimes, AClearGoesAboveTheFirstSlowerRankWithItsDeaths) {
     for (const InsertionCase& insertion : kInsertions) {
-        resetGlobals();
-        bestTimes[1] = insertion.before;
-        bestDeaths[1] = {1, 2, 3};
-        recordClear(1, insertion.clear, 7);
-        EXPECT_EQ(bestTimes[1], insertion.after) << insertion.what;
-        EXPECT_EQ(bestDeaths[1], insertion.deathsAfter) << insertion.what;
-        EXPECT_EQ(bestTimes[0][0], kUnsetTime) << "other stages are untouched";
+        BestTimes best;
+        best.times[1] = insertion.before;
+        best.deaths[1] = {1, 2, 3};
+        recordClear(best, 1, insertion.clear, 7);
+        EXPECT_EQ(best.times[1], insertion.after) << insertion.what;
+        EXPECT_EQ(best.deaths[1], insertion.deathsAfter) << insertion.what;
+        EXPECT_EQ(best.times[0][0], kUnsetTime) << "other stages are untouched";
     }
 }
 
@@ -132,11 +134,11 @@ TEST_F(TitleTest, PromptBlinksOneSecondInEveryEighteenHundred) {
 TEST_F(TitleTest, MusicStartsAtOnceAndAgainEvery31AndAHalfSeconds) {
     run(0);
     EXPECT_EQ(headless::soundsPlayed(), std::vector<std::string>{"op.mp3"});
-    const int started = lastMusicTime;
+    const int started = game.title.lastMusicTime;
     headless::clearRecords();
     while (headless::soundsPlayed().empty()) run(0);
-    EXPECT_GT(lastMusicTime - started, 31500);
-    EXPECT_LE(lastMusicTime - started, 31500 + 17);
+    EXPECT_GT(game.title.lastMusicTime - started, 31500);
+    EXPECT_LE(game.title.lastMusicTime - started, 31500 + 17);
     headless::clearRecords();
     run(headless::HeldBackspace, 3);
     EXPECT_EQ(headless::soundsPlayed().size(), 3u) << "held Backspace restarts it every frame";

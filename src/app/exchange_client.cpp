@@ -57,11 +57,7 @@ void startRun(ExchangeClient& client, Game& game, const std::string& stageText) 
     client.leftTitle = false;
     client.backOnTitle = false;
     resetGameToProgramStart();
-    game.player = constructPlayer();
-    game.stageCursor = 0;
-    game.playFrames = 0;
-    game.elapsedSeconds = 0.0f;
-    game.lastTick = 0;
+    game = freshGame();
     platform::setGameClock(client.clockStart, 0);
     platform::fixActionsPerPass(platform::PassActions::Live);
     client.passesDone = platform::passesStarted();
@@ -98,8 +94,8 @@ bool playPass(ExchangeClient& client, Game& game) {
         submitRun(client);
         return true;
     }
-    if (gameState == Play) client.leftTitle = true;
-    if (client.leftTitle && gameState == Title) client.backOnTitle = true;
+    if (game.state == Play) client.leftTitle = true;
+    if (client.leftTitle && game.state == Title) client.backOnTitle = true;
     return true;
 }
 

@@ -118,5 +118,5 @@ int main(int argc, char** argv) {
         afterLoopPass(session);
     }
     endGame();
-    return endSession(session);
+    return endSession(session, game.best);
 }

@@ -125,7 +125,7 @@ void afterLoopPass(Session& session) {
     if (session.demo) platform::setNextPassActions(script::nextPassKeys(session.playback));
 }
 
-int endSession(Session& session) {
+int endSession(Session& session, const BestTimes& best) {
     if (!session.active) return 0;
     int status = 0;
     if (session.recording) {
@@ -138,7 +138,7 @@ int endSession(Session& session) {
             status = 1;
         }
     }
-    printBestTimes(stdout);
+    printBestTimes(stdout, best);
     std::fflush(stdout);
     return status;
 }

@@ -12,6 +12,7 @@
 #include "script/playback.h"
 #include "script/recorded_stages.h"
 #include "script/recording.h"
+#include "title/best_times.h"
 
 inline constexpr int kUsageError = 2;
 
@@ -55,4 +56,4 @@ void afterLoopPass(Session& session);
 
 // After the loop: the rest of the recording and the best-times table on
 // stdout. The exit status: 0, or 1 when the recording could not be written.
-int endSession(Session& session);
+int endSession(Session& session, const BestTimes& best);

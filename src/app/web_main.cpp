@@ -92,12 +92,11 @@ void takeGhost() {
         page::tellGhost("Ghost not raced: " + script.error);
         return;
     }
-    const auto times = bestTimes;
-    const auto deaths = bestDeaths;
     const bool ready = prepareGhost(script.steps, kGhostClockStart, startedGame);
-    bestTimes = times;
-    bestDeaths = deaths;
+    // The table stays: the page's earlier clears still count.
+    const BestTimes best = game.best;
     game = startedGame;
+    game.best = best;
     deadline = 0.0;
     if (recordingRuns) startPageRecording();
     page::tellGhost(ready ? "Ghost ready: start its stage"
@@ -152,7 +151,7 @@ void answerRecordingRequest() {
 }
 
 void runPaced() {
-    if (!editing && gameState == Title) takeGhost();
+    if (!editing && game.state == Title) takeGhost();
     answerRecordingRequest();
     const double now = page::nowMs();
     if (deadline != 0.0 && now < deadline - kEarlyMs) return;

@@ -40,7 +40,7 @@ void endTestPlay(Editor& editor, Game& game) {
     }
     game.player.cleared = 0;
     game.player.startX = 0;
-    gameState = Title;
+    game.state = Title;
     editor.mode = EditorMode::Editing;
     // A button still held from play is no new click.
     editor.buttonsBefore = platform::mouse().buttons;
@@ -110,7 +110,7 @@ void startTestPlay(Editor& editor, Game& game, bool practice, int startColumn) {
     game.playFrames = 0;
     game.player.cleared = 0;
     game.player.startX = practice ? startColumn * kTileSize : 0;
-    gameState = Play;
+    game.state = Play;
     editor.run = TestRun{};
     editor.run.practice = practice;
     editor.run.startColumn = startColumn;
@@ -123,7 +123,8 @@ bool runPlayPass(Editor& editor, Game& game) {
     if (platform::clearDrawTarget() != 0) return false;
     // Escape leaves play as Backspace does; the window's close button leaves
     // the editor, asking first.
-    const bool escape = (platform::actionsHeld() & platform::Quit) != 0;
+    const FrameCommand command = readFrameCommand();
+    const bool escape = (command.held & platform::Quit) != 0;
     const int pressed = platform::editorInput().pressed;
     const bool closing = (pressed & platform::EditClose) != 0;
     // A demo's keys are the script's, so Backspace is read as the editor's.
@@ -139,13 +140,14 @@ bool runPlayPass(Editor& editor, Game& game) {
         drawEditor(editor, game.player.graphic, platform::mouse());
         return true;
     }
-    playFrame(game);
+    playFrame(game, command);
+    holdPauses(game);
     if (editor.run.practice) drawPracticeMark(editor.run);
     if (editor.run.demo) drawDemoMark();
     if (editor.run.demo) platform::setNextPassActions(script::nextPassKeys(editor.run.playback));
     // As the game's loop has it, after the frame.
-    if (platform::actionsHeld() & platform::Back) gameState = Title;
+    if (command.held & platform::Back) game.state = Title;
     // Left with Backspace, or the clear sequence has run.
-    if (gameState == Title) endTestPlay(editor, game);
+    if (game.state == Title) endTestPlay(editor, game);
     return true;
 }

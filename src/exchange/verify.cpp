@@ -81,8 +81,8 @@ Verdict verifyRun(const ReplayStage& stage, std::string_view recording,
     float best = kUnsetTime;
     sim::runScript(parse.steps, game, [&](long pass) {
         // The best time only ever falls, so its last fall is the best clear.
-        if (bestTimes[0][0] < best) {
-            best = bestTimes[0][0];
+        if (game.best.times[0][0] < best) {
+            best = game.best.times[0][0];
             verdict.frames = pass;
         }
     });
@@ -90,7 +90,7 @@ Verdict verifyRun(const ReplayStage& stage, std::string_view recording,
     if (best >= kUnsetTime) return refuse("the replay does not clear the stage");
     verdict.cleared = true;
     verdict.timeMs = std::llround(static_cast<double>(best) * 1000.0);
-    verdict.deaths = bestDeaths[0][0];
+    verdict.deaths = game.best.deaths[0][0];
     useBuiltinStages();
     return verdict;
 }

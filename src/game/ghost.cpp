@@ -83,7 +83,7 @@ void playSteps(const script::ScriptSteps& steps, Game& run, RunWatch& watch) {
         platform::setOffstageActions(step.keys);
         for (long pass = 0; pass < step.passes; ++pass) {
             if (watched++ == kGhostWatchPasses) return;
-            const bool played = gameState == Play;
+            const bool played = run.state == Play;
             const bool startedRun = played && run.playFrames == 0;
             if (!runLoopPass(run)) return;
             watchPass(watch, run, played, startedRun);
@@ -117,7 +117,10 @@ void forgetGhost() { ghost = GhostRun{}; }
 
 void drawGhost(const Game& game) {
     if (ghost.stage != game.stageCursor || ghost.places.empty()) return;
-    const auto frame = std::min(static_cast<std::size_t>(game.playFrames), ghost.places.size() - 1);
+    // Drawn once the frame has been counted: its place is the one kept after
+    // the ghost's frame of the same number.
+    const auto frame = std::min(static_cast<std::size_t>(std::max(game.playFrames - 1, 0)),
+                                ghost.places.size() - 1);
     const GhostPlace& place = ghost.places[frame];
     platform::drawImageAsGhost(place.x - scrollOffset(game.player.worldX), place.y,
                                game.player.graphic);

@@ -1,19 +1,11 @@
 #include "game/play_step.h"
 
-#include "stage/render.h"
-
-StruckCells playStep(Player& player, StageDrawing drawing) {
-    updatePlayerMotion(player);
+StepOutcome playStep(Player& player, const FrameCommand& command) {
+    updatePlayerMotion(player, command);
     sampleCells(player);
-    applyContactRules(player);
-    const StruckCells struck = writeBackStruckCells(player);
-    // The readout shows the cell the rules sampled. The stage is drawn
-    // before the struck cells settle: a block revealed this frame shows from
-    // the next.
-    if (drawing == StageDrawing::Draw) {
-        drawPositionReadout(player);
-        renderStage(player.worldX);
-    }
-    settleStruckCells(struck);
-    return struck;
+    StepOutcome outcome;
+    outcome.pauseMs = applyContactRules(player) * kDeathPauseMs;
+    outcome.struck = writeBackStruckCells(player);
+    settleStruckCells(outcome.struck);
+    return outcome;
 }

@@ -4,12 +4,17 @@
 #pragma once
 
 #include "player/contact.h"
+#include "player/frame_command.h"
 #include "player/player.h"
 
-enum class StageDrawing { Draw, Skip };
+struct StepOutcome {
+    StruckCells struck;  // the cells of currentMap the frame changed
+    // How long the picture stands still after the frame: the deaths' pauses.
+    // The clock runs on meanwhile, so whatever the frame reads of the clock
+    // after its deaths is the command's reading plus this.
+    int pauseMs = 0;
+};
 
-// Motion from the held keys, contact with the cells around the player, the
-// struck cells written back, the stage drawn (unless skipped, for a search
-// that needs no picture) and the struck cells settled. Returns the cells of
-// currentMap the frame changed.
-StruckCells playStep(Player& player, StageDrawing drawing);
+// Motion from the command, contact with the cells around the player, the
+// struck cells written back and settled. Draws nothing.
+StepOutcome playStep(Player& player, const FrameCommand& command);

@@ -41,7 +41,6 @@ void die(Player& player) {
     platform::playSoundFile("respo.mp3");
     player.deaths += 1;
     player.velocityY = 0;
-    platform::waitMs(kDeathPauseMs);
     player.y = kRespawnY;
     player.jumpCount = 1;
     player.screenX = static_cast<float>(std::min(player.startX, kScrollAnchorX));
@@ -123,7 +122,8 @@ void sampleCells(Player& player) {
     player.cellBelowRight = readCell(nextScreen, row + 1, nextColumn);
 }
 
-void applyContactRules(Player& player) {
+int applyContactRules(Player& player) {
+    const int deathsBefore = player.deaths;
     land(player);
     pushOutOfWall(player);
     bumpHead(player);
@@ -134,6 +134,7 @@ void applyContactRules(Player& player) {
     // cells sampled before the first respawned the player.
     if (isUnder(player, &Tile::killsBelow) || player.y >= kFloorClampY) die(player);
     if (isInRow(player, &Tile::killsInRow)) die(player);
+    return player.deaths - deathsBefore;
 }
 
 // The rules never move the player's cell, so the cells sampled are still

@@ -16,6 +16,7 @@ inline constexpr int kConveyorStep = 6;
 inline constexpr int kWallPush = 5;
 // A spike below and one beside count as two deaths in one frame.
 inline constexpr int kMostDeathsPerFrame = 2;
+// The picture stands still this long after each death, the clock running on.
 inline constexpr int kDeathPauseMs = 50;
 
 // The cells of currentMap a frame's write-back stored a transient code into,
@@ -28,9 +29,10 @@ struct StruckCells {
 // Reads the player's own cell, the one to its right and the two below them.
 void sampleCells(Player& player);
 // Landing, walls, head bumps, screen top, goal, springs and deaths, in order.
-void applyContactRules(Player& player);
+// Returns how many deaths the frame had; their pauses are the loop's to take.
+int applyContactRules(Player& player);
 // Stores blocks struck this frame into currentMap, as transient codes that
-// last until the frame has been drawn.
+// last until settleStruckCells().
 StruckCells writeBackStruckCells(const Player& player);
 // Completes the transient codes of the struck cells: a revealed block turns
 // solid, a broken one is heard and emptied.

@@ -27,14 +27,14 @@ void walk(Player& player, int held) {
 // A lastJumpTime of 0 stands for no jump since the last landing; read as a
 // clock reading it would hold back a jump for the first 200 ms after every
 // wrap of the clock.
-void jump(Player& player, int held) {
-    if (player.jumpCount == kMaxJumps || !(held & platform::Jump)) return;
+void jump(Player& player, const FrameCommand& command) {
+    if (player.jumpCount == kMaxJumps || !(command.held & platform::Jump)) return;
     if (player.lastJumpTime != 0 &&
-        platform::millisecondsSince(player.lastJumpTime) < kJumpRepeatMs) {
+        platform::clockDifference(command.clockMs, player.lastJumpTime) < kJumpRepeatMs) {
         return;
     }
     platform::playSoundFile("jump01.mp3");
-    player.lastJumpTime = platform::clockMs();
+    player.lastJumpTime = command.clockMs;
     player.jumpCount += 1;
     player.velocityY = kJumpVelocity;
 }
@@ -99,10 +99,9 @@ Player constructPlayer() {
     return player;
 }
 
-void updatePlayerMotion(Player& player) {
-    const int held = platform::actionsHeld();
-    walk(player, held);
-    jump(player, held);
+void updatePlayerMotion(Player& player, const FrameCommand& command) {
+    walk(player, command.held);
+    jump(player, command);
     keepOnScreen(player);
     fall(player);
     locateTile(player);

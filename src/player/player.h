@@ -2,6 +2,8 @@
 // treat the sprite as one 32 x 32 tile and look only at four cells around it.
 #pragma once
 
+#include "player/frame_command.h"
+
 struct Player {
     int screenIndex;     // screen (0-6) of the player's cell
     int row;             // tile row of the top edge
@@ -32,7 +34,7 @@ Player constructPlayer();
 
 // One frame of walking, jumping and falling; also turns the position into
 // tile coordinates for the contact rules.
-void updatePlayerMotion(Player& player);
+void updatePlayerMotion(Player& player, const FrameCommand& command);
 
 // The tile coordinates as a line of text at the top left.
 void drawPositionReadout(const Player& player);

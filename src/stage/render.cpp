@@ -1,5 +1,6 @@
 #include "stage/render.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -76,7 +77,7 @@ int imageOf(int code) {
 
 int scrollOffset(int worldX) { return worldX >= kScrollAnchorX ? worldX - kScrollAnchorX : 0; }
 
-void renderStage(int worldX) {
+void renderStage(int worldX, std::span<const int> struck) {
     loadTileGraphics();
     const int offset = scrollOffset(worldX);
     // Every cell is drawn, also far off screen: the platform's draw clips
@@ -84,8 +85,12 @@ void renderStage(int worldX) {
     for (int screen = 0; screen < kStageScreens; ++screen) {
         for (int row = 0; row < kStageRows; ++row) {
             for (int column = 0; column < kScreenColumns; ++column) {
-                const int image = imageOf(currentMap[cellIndex(screen, row, column)]);
-                if (image == NoImage) continue;
+                const int index = cellIndex(screen, row, column);
+                const int image = imageOf(currentMap[index]);
+                if (image == NoImage ||
+                    std::find(struck.begin(), struck.end(), index) != struck.end()) {
+                    continue;
+                }
                 const int x = (screen * kScreenColumns + column) * kTileSize - offset;
                 platform::drawImage(x, row * kTileSize, tileGraphics[image]);
             }

@@ -1,4 +1,4 @@
-// The best three clears of each stage, kept for the life of the process.
+// The best three clears of each stage, kept for the life of the game.
 #pragma once
 
 #include <array>
@@ -10,12 +10,20 @@ inline constexpr int kUnsetDeaths = 99;
 using StageTimes = std::array<float, kRanks>;
 using StageDeaths = std::array<int, kRanks>;
 
-extern std::array<StageTimes, 3> bestTimes;
-extern std::array<StageDeaths, 3> bestDeaths;
+// Made as the placeholder table of a fresh start.
+struct BestTimes {
+    std::array<StageTimes, 3> times = {{
+        {kUnsetTime, kUnsetTime, kUnsetTime},
+        {kUnsetTime, kUnsetTime, kUnsetTime},
+        {kUnsetTime, kUnsetTime, kUnsetTime},
+    }};
+    std::array<StageDeaths, 3> deaths = {{
+        {kUnsetDeaths, kUnsetDeaths, kUnsetDeaths},
+        {kUnsetDeaths, kUnsetDeaths, kUnsetDeaths},
+        {kUnsetDeaths, kUnsetDeaths, kUnsetDeaths},
+    }};
+};
 
 // Inserts a clear above the first rank whose time is greater; an equal time
 // ranks below the stored one, and a clear slower than every rank is dropped.
-void recordClear(int stageIndex, float seconds, int deaths);
-
-// Back to the placeholder table of a fresh start.
-void resetBestTimes();
+void recordClear(BestTimes& best, int stageIndex, float seconds, int deaths);

@@ -6,4 +6,6 @@
 
 #include <cstdio>
 
-void printBestTimes(std::FILE* out);
+#include "title/best_times.h"
+
+void printBestTimes(std::FILE* out, const BestTimes& best);

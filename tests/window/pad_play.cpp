@@ -50,7 +50,7 @@ void pass() {
     if (trace == nullptr) return;
     const Player& player = game.player;
     std::fprintf(trace, "%ld,%d,%d,%d,%.1f,%.1f,%d,%d,%d,%d\n", ++passes,
-                 static_cast<int>(gameState), game.stageCursor, player.worldX,
+                 static_cast<int>(game.state), game.stageCursor, player.worldX,
                  static_cast<double>(player.screenX), static_cast<double>(player.y),
                  player.velocityY, player.jumpCount, player.deaths, player.cleared);
 }
@@ -214,7 +214,7 @@ bool jumpedFrom(float standingY, int deathsBefore) {
 // start without touching anything for a while, so every pass while falling
 // is one 5-pixel step of the pad alone.
 void runRightWhileFalling(const char* how) {
-    if (gameState != Play || game.playFrames != 0)
+    if (game.state != Play || game.playFrames != 0)
         fail("runRightWhileFalling before a stage start");
     int steps = 0;
     bool exact = true;
@@ -231,13 +231,13 @@ void runRightWhileFalling(const char* how) {
 
 void titleWithFirstPad(Pad& pad) {
     for (int count = 0; count < 5; ++count) pass();
-    check(gameState == Title && game.stageCursor == 0,
+    check(game.state == Title && game.stageCursor == 0,
           "the game starts on the title page with stage 1 chosen");
 
     // Start is Space for leaving the title page, yet it must not jump,
     // although on this pad it is raw button 9.
     setButton(pad, pad.layout->start, true);
-    check(passUntil([] { return gameState == Play; }, 2), "holding Start starts a stage");
+    check(passUntil([] { return game.state == Play; }, 2), "holding Start starts a stage");
     check(game.stageCursor == 0, "stage 1");
     check(passUntil(standing, 120), "the player lands with Start still held");
     const float standingY = game.player.y;
@@ -249,7 +249,7 @@ void titleWithFirstPad(Pad& pad) {
 
     tapButton(pad, pad.layout->back);
     pass();
-    check(gameState == Title, "a tap on Back between two passes gives up the stage");
+    check(game.state == Title, "a tap on Back between two passes gives up the stage");
 
     // The cursor: a d-pad tap too short for any pass to see it held.
     const int beforeFirstStep = platform::clockMs();
@@ -275,7 +275,7 @@ void titleWithFirstPad(Pad& pad) {
 void stageTwoThenUnplug(Pad& pad) {
     tapButton(pad, pad.layout->south);
     pass();
-    check(gameState == Play && game.stageCursor == 1,
+    check(game.state == Play && game.stageCursor == 1,
           "a tap on the south button starts the chosen stage 2");
 
     setDpad(pad, Right);
@@ -302,7 +302,7 @@ void stageTwoThenUnplug(Pad& pad) {
     }
     check(airborne == 10 && !drifted, "after unplugging, the held d-pad no longer runs");
     for (int count = 0; count < 30; ++count) pass();
-    check(gameState == Play && game.playFrames == playFrames + airborne + 30,
+    check(game.state == Play && game.playFrames == playFrames + airborne + 30,
           "the stage goes on without a controller, a play frame every pass");
 }
 
@@ -311,7 +311,7 @@ void secondPadPickedUp(Pad& pad) {
     // could not count; a player takes longer than a pass to press one.
     pass();
     setButton(pad, pad.layout->back, true);
-    check(passUntil([] { return gameState == Title; }, 3),
+    check(passUntil([] { return game.state == Title; }, 3),
           "a pad plugged in mid-stage is picked up: its Back gives up the stage");
     setButton(pad, pad.layout->back, false);
     pass();
@@ -323,7 +323,8 @@ void thirdPadTakesOver(Pad& second, Pad& third) {
     pass();
     setButton(third, third.layout->south, true);
     setDpad(third, Left);
-    const bool ignored = !passUntil([] { return gameState != Title || game.stageCursor != 1; }, 30);
+    const bool ignored =
+        !passUntil([] { return game.state != Title || game.stageCursor != 1; }, 30);
     check(ignored, "a pad plugged in while another is in use is not read");
     setButton(third, third.layout->south, false);
     setDpad(third, Centre);
@@ -337,7 +338,7 @@ void thirdPadTakesOver(Pad& second, Pad& third) {
     setDpad(third, Centre);
 
     setButton(third, third.layout->south, true);
-    check(passUntil([] { return gameState == Play; }, 2), "its south button starts stage 1");
+    check(passUntil([] { return game.state == Play; }, 2), "its south button starts stage 1");
     setButton(third, third.layout->south, false);
     setStick(third, 1.0);
     runRightWhileFalling("its stick held right");
@@ -357,7 +358,7 @@ void thirdPadTakesOver(Pad& second, Pad& third) {
 
     tapButton(third, third.layout->back);
     pass();
-    check(gameState == Title && game.stageCursor == 0, "its Back returns to the title page");
+    check(game.state == Title && game.stageCursor == 0, "its Back returns to the title page");
 }
 
 }  // namespace
@@ -385,7 +386,7 @@ int main(int argc, char** argv) {
 
     unplug(third);
     endGame();
-    if (trace != nullptr && (endSession(session) != 0 || std::fclose(trace) != 0)) {
+    if (trace != nullptr && (endSession(session, game.best) != 0 || std::fclose(trace) != 0)) {
         fail("the recording or the trace was not written");
     }
     std::printf("PASS pad_play\n");

@@ -200,6 +200,6 @@ int main(int argc, char** argv) {
                                         "': " + std::strerror(errno));
         }
     }
-    printBestTimes(stdout);
+    printBestTimes(stdout, game.best);
     return 0;
 }

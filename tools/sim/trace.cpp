@@ -30,7 +30,7 @@ std::string traceLine(long pass, const Game& game, bool withDraws) {
     }
     char fields[512];
     std::snprintf(fields, sizeof fields, "%ld,%d,%d,%d,%.1f,%.1f,%d,%d,%d,%d,%.9g,%08x,", pass,
-                  static_cast<int>(gameState), game.stageCursor, player.worldX,
+                  static_cast<int>(game.state), game.stageCursor, player.worldX,
                   static_cast<double>(player.screenX), static_cast<double>(player.y),
                   player.velocityY, player.jumpCount, player.deaths, player.cleared,
                   static_cast<double>(game.elapsedSeconds), hashMap(currentMap));

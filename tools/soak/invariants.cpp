@@ -108,15 +108,15 @@ std::string checkPlayPass(Watch& watch, const Game& game, bool clockWrapped) {
 }
 
 std::string checkAnyPass(const Game& game) {
-    if (gameState != Title && gameState != Play)
-        return describe("gameState is %d", static_cast<int>(gameState));
+    if (game.state != Title && game.state != Play)
+        return describe("gameState is %d", static_cast<int>(game.state));
     if (game.stageCursor < 0 || game.stageCursor >= kStageCount) {
         return describe("stageCursor is %d", game.stageCursor);
     }
     for (int stage = 0; stage < kStageCount; ++stage) {
         for (int rank = 0; rank < kRanks; ++rank) {
-            const float time = bestTimes[stage][rank];
-            const int deaths = bestDeaths[stage][rank];
+            const float time = game.best.times[stage][rank];
+            const int deaths = game.best.deaths[stage][rank];
             // A clear is only taken when faster than the placeholder.
             const bool valid =
                 time == kUnsetTime ? deaths == kUnsetDeaths : time < kUnsetTime && deaths >= 0;
@@ -124,7 +124,7 @@ std::string checkAnyPass(const Game& game) {
                 return describe("best times: stage %d rank %d holds %g s, %d deaths", stage + 1,
                                 rank + 1, static_cast<double>(time), deaths);
             }
-            if (rank > 0 && bestTimes[stage][rank - 1] > time) {
+            if (rank > 0 && game.best.times[stage][rank - 1] > time) {
                 return describe("best times: stage %d rank %d is faster than the rank above",
                                 stage + 1, rank + 1);
             }
@@ -139,7 +139,7 @@ std::string checkAnyPass(const Game& game) {
 }
 
 void advance(Watch& watch, const Game& game, int clockMs) {
-    watch.state = gameState;
+    watch.state = game.state;
     watch.stageCursor = game.stageCursor;
     watch.playFrames = game.playFrames;
     watch.deaths = game.player.deaths;

@@ -18,7 +18,7 @@ void resetGame(std::int64_t clockStart);
 
 // What the checker remembers from one pass to the next.
 struct Watch {
-    GameState state;  // gameState after the last pass: the frame the next pass runs
+    GameState state;  // the game's state after the last pass: the frame the next pass runs
     int loadedStage;  // stage copied into currentMap, -1 before the first play frame
     int stageCursor;
     int playFrames;

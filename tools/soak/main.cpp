@@ -282,14 +282,14 @@ int main(int argc, char** argv) {
     Tally tally;
 
     for (long long pass = 1; pass <= options.passes; ++pass) {
-        if (gameState == Title) {
+        if (game.state == Title) {
             driveTitle(driver, game);
         } else {
             drivePlay(driver, game);
         }
         headless::setHeldKeys(driver.keys);
         headless::clearRecords();
-        const GameState stateBefore = gameState;
+        const GameState stateBefore = game.state;
         const int deathsBefore = game.player.deaths;
         // Escape is never held, so the headless loop has no reason to end.
         std::string broken = runLoopPass(game) ? soak::checkPass(watch, game)

@@ -54,8 +54,8 @@ ReplayResult replayScript(const std::string& script, int stage, std::int64_t clo
         if (replay.clearPass == 0 && game.player.cleared == 1) replay.clearPass = pass;
     });
     endGame();
-    replay.seconds = bestTimes[stage - 1][0];
-    replay.deaths = bestDeaths[stage - 1][0];
+    replay.seconds = game.best.times[stage - 1][0];
+    replay.deaths = game.best.deaths[stage - 1][0];
     resetSearchProcess(clockStart);
     return replay;
 }

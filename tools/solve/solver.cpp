@@ -115,10 +115,10 @@ MapId takeStruckCells(Search& search, MapId from, const StruckCells& struck) {
     return map;
 }
 
-PackedPlayer packOutcome(const Player& player, int clockPhase) {
+PackedPlayer packOutcome(const Player& player, int now, int clockPhase) {
     PlayerState state;
     PackedPlayer packed = 0;
-    if (!capture(player, platform::clockMs(), clockPhase, state) || !pack(state, packed)) {
+    if (!capture(player, now, clockPhase, state) || !pack(state, packed)) {
         std::fprintf(stderr,
                      "pyoko-solve: a state does not fit the packed form: worldX %d screenX %g y %g "
                      "velocityY %d jumpCount %d\n",
@@ -130,8 +130,9 @@ PackedPlayer packOutcome(const Player& player, int clockPhase) {
 }
 
 // Records the outcome of one trial: a clear, or a candidate for the next
-// frame, one per state, reached with the fewest deaths.
-void keepOutcome(Search& search, const Player& player, MapId map, int clockPhase,
+// frame, one per state, reached with the fewest deaths. `now` is the clock
+// once the trial's frame and its pauses are over.
+void keepOutcome(Search& search, const Player& player, MapId map, int now, int clockPhase,
                  std::uint32_t parent, int parentDeaths, int input, int frame) {
     const int deaths = parentDeaths + player.deaths;
     if (player.cleared == 1) {
@@ -151,7 +152,7 @@ void keepOutcome(Search& search, const Player& player, MapId map, int clockPhase
         ++search.stats.pruned;
         return;
     }
-    const StateKey key{packOutcome(player, clockPhase), map};
+    const StateKey key{packOutcome(player, now, clockPhase), map};
     // One candidate for the states that differ only in their jump age: the
     // oldest jump, which can do all the others can.
     std::uint32_t& slot = findOrAdd(search.frameStates, StateKey{withoutJumpAge(key.player), map});
@@ -311,12 +312,14 @@ bool expandFrame(Search& search, std::int64_t presents, int frame) {
             headless::setClock(presents, kSearchClockLeadMs);
             restore(start, platform::clockMs(), search.shape, player);
             headless::setClock(presents + 1, kSearchClockLeadMs);
-            headless::setHeldKeys(kFrameInputs[input]);
-            const StruckCells struck = playStep(player, StageDrawing::Skip);
+            const FrameCommand command{kFrameInputs[input], platform::clockMs()};
+            const StepOutcome step = playStep(player, command);
+            const StruckCells& struck = step.struck;
             const MapId map =
                 struck.count == 0 ? state.key.map : takeStruckCells(search, state.key.map, struck);
             ++search.stats.trials;
-            keepOutcome(search, player, map, clockPhase, state.step, deaths, input, frame);
+            keepOutcome(search, player, map, command.clockMs + step.pauseMs, clockPhase, state.step,
+                        deaths, input, frame);
         }
     }
     const std::size_t mapBytesAfter = mapSetBytes(search.maps);
@@ -557,7 +560,6 @@ SolveResult searchStage(const SolveOptions& options) {
     headless::setHeldKeys(stageSelectKeys(options.stage));
     runLoopPass(game);
     const Game afterTitle = game;
-    const GameState stateAfterTitle = gameState;
     const std::int64_t titlePresents = headless::presentCount();
     search.bound = computeClearBound(currentMap, afterTitle.player.startX);
     search.stats.startBound = boundAt(search.bound, afterTitle.player.startX);
@@ -565,7 +567,6 @@ SolveResult searchStage(const SolveOptions& options) {
     // Frame 1 runs through the real loop pass, which also starts the stage.
     for (int input = 0; input < kFrameInputCount; ++input) {
         game = afterTitle;
-        gameState = stateAfterTitle;
         headless::setClock(titlePresents, 0);
         headless::clearRecords();
         headless::setHeldKeys(kFrameInputs[input]);
@@ -573,8 +574,8 @@ SolveResult searchStage(const SolveOptions& options) {
         ++search.stats.trials;
         search.shape = game.player;
         const MapId map = takeFirstFrameCells(search);
-        keepOutcome(search, game.player, map, static_cast<int>(headless::presentCount() % 3),
-                    kNoStep, 0, input, 1);
+        keepOutcome(search, game.player, map, platform::clockMs(),
+                    static_cast<int>(headless::presentCount() % 3), kNoStep, 0, input, 1);
     }
     keepWithinMemory(search, 1);
     keepFrame(search, 1);
