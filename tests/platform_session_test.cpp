@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "offscreen_platform.h"
+#include "platform/editor_keys.h"
 #include "platform/held_keys.h"
 #include "platform/platform.h"
 #include "platform/session.h"
@@ -26,6 +27,14 @@ void pressKey(SDL_Scancode key) {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
     event.key.keysym.scancode = key;
+    event.key.windowID = SDL_GetWindowID(SDL_GetWindowFromID(1));
+    SDL_PushEvent(&event);
+}
+
+void pressEditorKey(SDL_Keycode key) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = key;
     event.key.windowID = SDL_GetWindowID(SDL_GetWindowFromID(1));
     SDL_PushEvent(&event);
 }
@@ -195,6 +204,22 @@ TEST_F(PlatformSession, AnOffstageRunLeavesTheSessionAsItWas) {
     ASSERT_EQ(processMessages(), 0);
     EXPECT_EQ(actionsHeld(), HeldEscape) << "the key pressed meanwhile is the player's";
     EXPECT_EQ(passesStarted(), 2);
+}
+
+// The editor sees which commands were pressed in a pass, so a second press
+// of the same key within one frame (a quick Enter, Enter past the title box;
+// two Backspaces) waits for the next pass instead of being lost.
+TEST_F(PlatformSession, AnEditorKeyPressedTwiceInOneFrameCountsInTwoPasses) {
+    ASSERT_EQ(initialise(), 0);
+    beginEditing();
+    for (SDL_Keycode key : {SDLK_RETURN, SDLK_BACKSPACE, SDLK_RETURN, SDLK_c, SDLK_BACKSPACE}) {
+        pressEditorKey(key);
+    }
+    const int expected[] = {KeyEnter | KeyBackspace, KeyEnter | KeyC | KeyBackspace, 0};
+    for (int pressed : expected) {
+        ASSERT_EQ(processMessages(), 0);
+        EXPECT_EQ(editorInput().pressed, pressed);
+    }
 }
 
 }  // namespace

@@ -109,6 +109,9 @@ void handleMouseEvent(const SDL_Event& event);
 bool clickWaitsForNextPass(const SDL_Event& event);
 void forgetMousePresses();
 void handleEditorKey(const SDL_KeyboardEvent& key);
+// A key press that repeats a command already pressed this pass waits for the
+// next pass, and the events after it with it, in their order.
+bool editorKeyWaitsForNextPass(const SDL_Event& event);
 void handleTextInput(const SDL_TextInputEvent& text);
 void forgetEditorPresses();
 // The window's close button while editing.

@@ -88,21 +88,33 @@ int paletteKeyOf(SDL_Scancode key) {
 
 }  // namespace
 
-void handleEditorKey(const SDL_KeyboardEvent& key) {
+namespace {
+
+// The command a key press gives, or 0: Alt goes with the platform's own keys
+// (Alt+Enter: full screen), and a held key repeats only the commands that
+// step.
+int commandOf(const SDL_KeyboardEvent& key) {
     const Uint16 mod = key.keysym.mod;
-    // Alt goes with the platform's own keys (Alt+Enter: full screen).
-    if (mod & KMOD_ALT) return;
-    if (mod & KMOD_CTRL) {
-        const int command = withControl(key.keysym.sym, (mod & KMOD_SHIFT) != 0);
-        if (key.repeat == 0 || (command & kRepeating) != 0) presses.keys |= command;
-        return;
-    }
-    const int command = onItsOwn(key.keysym.sym);
-    if (key.repeat == 0 || (command & kRepeating) != 0) presses.keys |= command;
-    if (key.repeat != 0) return;
+    if (mod & KMOD_ALT) return 0;
+    const int command = (mod & KMOD_CTRL) ? withControl(key.keysym.sym, (mod & KMOD_SHIFT) != 0)
+                                          : onItsOwn(key.keysym.sym);
+    return key.repeat == 0 || (command & kRepeating) != 0 ? command : 0;
+}
+
+}  // namespace
+
+void handleEditorKey(const SDL_KeyboardEvent& key) {
+    presses.keys |= commandOf(key);
+    if ((key.keysym.mod & (KMOD_ALT | KMOD_CTRL)) != 0 || key.repeat != 0) return;
     if (const int place = paletteKeyOf(key.keysym.scancode); place != 0) {
         presses.paletteKey = place;
     }
+}
+
+bool editorKeyWaitsForNextPass(const SDL_Event& event) {
+    // A pass sees which commands were pressed, not how often: a second
+    // Enter or Backspace within one frame would be lost.
+    return event.type == SDL_KEYDOWN && (presses.keys & commandOf(event.key)) != 0;
 }
 
 void handleTextInput(const SDL_TextInputEvent& text) {

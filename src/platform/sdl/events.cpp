@@ -197,7 +197,7 @@ int processMessages() {
     if (sdl::hungUp() && !screen.quitRequested) sdl::requestQuit(sdl::kHungUp);
     while (!screen.quitRequested &&
            SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
-           !sdl::clickWaitsForNextPass(event)) {
+           !sdl::clickWaitsForNextPass(event) && !sdl::editorKeyWaitsForNextPass(event)) {
         SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
         sdl::handleEvent(event);
     }
