@@ -23,18 +23,12 @@ namespace {
 
 using namespace platform;
 
+// As the keyboard gives it: the key's place, and the key it is there.
 void pressKey(SDL_Scancode key) {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
     event.key.keysym.scancode = key;
-    event.key.windowID = SDL_GetWindowID(SDL_GetWindowFromID(1));
-    SDL_PushEvent(&event);
-}
-
-void pressEditorKey(SDL_Keycode key) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.sym = key;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(key);
     event.key.windowID = SDL_GetWindowID(SDL_GetWindowFromID(1));
     SDL_PushEvent(&event);
 }
@@ -212,8 +206,9 @@ TEST_F(PlatformSession, AnOffstageRunLeavesTheSessionAsItWas) {
 TEST_F(PlatformSession, AnEditorKeyPressedTwiceInOneFrameCountsInTwoPasses) {
     ASSERT_EQ(initialise(), 0);
     beginEditing();
-    for (SDL_Keycode key : {SDLK_RETURN, SDLK_BACKSPACE, SDLK_RETURN, SDLK_c, SDLK_BACKSPACE}) {
-        pressEditorKey(key);
+    for (SDL_Scancode key : {SDL_SCANCODE_RETURN, SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_RETURN,
+                             SDL_SCANCODE_C, SDL_SCANCODE_BACKSPACE}) {
+        pressKey(key);
     }
     const int expected[] = {KeyEnter | KeyBackspace, KeyEnter | KeyC | KeyBackspace, 0};
     for (int pressed : expected) {
